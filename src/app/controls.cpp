@@ -1,0 +1,39 @@
+// controls.cpp - what the menu entries and the Up key do.
+#include "controls.h"
+
+#include <GL/glut.h>
+
+#include <cstdlib>
+
+bool frontFaceCCW = true;
+
+void menu(int value)
+{
+    switch (value) {
+    case MENU_QUIT:
+        std::exit(0);
+    case MENU_REVERSE_CULLING:
+        frontFaceCCW = !frontFaceCCW;
+        glFrontFace(frontFaceCCW ? GL_CCW : GL_CW);
+        break;
+    case MENU_TOGGLE_CULLING:
+        // The culling state is read back from OpenGL rather than kept here.
+        if (glIsEnabled(GL_CULL_FACE))
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        break;
+    default:
+        break;
+    }
+}
+
+void special(int key, int /*x*/, int /*y*/)
+{
+    switch (key) {
+    case GLUT_KEY_UP:
+        std::exit(0);
+    default:
+        break;
+    }
+}

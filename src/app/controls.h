@@ -1,0 +1,21 @@
+// controls.h - the pop-up menu and the key that steer the demonstration.
+#pragma once
+
+// Values the menu entries hand to menu().
+constexpr int MENU_QUIT = 1;
+constexpr int MENU_REVERSE_CULLING = 2;
+constexpr int MENU_TOGGLE_CULLING = 3;
+
+constexpr const char* kToggleCullingEntry = "Toggle Culling";
+constexpr const char* kReverseCullingEntry = "Reverse Culling";
+constexpr const char* kQuitEntry = "Quit";
+
+// True while counter-clockwise faces count as front faces, as OpenGL starts.
+extern bool frontFaceCCW;
+
+// The menu callback: quits, reverses the front-face winding or switches
+// culling on or off; other values do nothing.
+void menu(int value);
+
+// The special-key callback: Up quits; every other key is ignored.
+void special(int key, int x, int y);

@@ -1,0 +1,20 @@
+// setup.h - program start-up, the fixed render state and the projection.
+#pragma once
+
+constexpr const char* kWindowTitle = "Quennic";
+
+// Vertical field of view in degrees, and the near and far planes.
+constexpr float kFieldOfView = 45.0f;
+constexpr float kNearPlane = 1.0f;
+constexpr float kFarPlane = 100.0f;
+
+// Hands the command line to GLUT, opens the window, registers the callbacks
+// and the menu and runs GLUT's loop, which does not return.
+int run(int argc, char** argv);
+
+// Sets the render state that holds for the whole run; needs a current context.
+void init();
+
+// The reshape callback: fits the viewport and the projection to the window
+// and leaves the modelview matrix current and reset.
+void reshape(int width, int height);

@@ -1,0 +1,25 @@
+// box_reference.h - an independent model of what the spinning box should look
+// like: a ray cast through each pixel against the five faces, with culling
+// decided from which side of a face the ray meets.
+#pragma once
+
+#include "gl_context.h"
+
+#include <string>
+
+struct View {
+    float xrot = 0.0f;
+    float yrot = 0.0f;
+    bool culling = true;
+    bool ccwFront = true;
+    int width = 0;
+    int height = 0;
+};
+
+// The colour at window position (x, y), in pixels from the bottom-left corner.
+Colour expectedColour(const View& view, double x, double y);
+
+// Compares every pixel whose neighbourhood expects one colour (edges, where
+// rasterisation may round either way, are left out). Returns an empty string
+// on a match, else a description of what differs.
+std::string compareWithReference(const Image& image, const View& view);

@@ -1,0 +1,124 @@
+// gl_context.cpp - EGL set-up for the headless contexts the tests draw into.
+#include "gl_context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kInstallHint = " (install libegl-mesa0 and libgl1-mesa-dri)";
+
+std::string eglFailure(const char* what)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
+    return std::string("no headless OpenGL context: ") + what + " failed with EGL error " + code +
+           kInstallHint;
+}
+
+} // namespace
+
+HeadlessContext::HeadlessContext(GlApi api, int width, int height)
+{
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        failure_ = std::string("no headless OpenGL context: EGL lacks eglGetPlatformDisplayEXT") +
+                   kInstallHint;
+        return;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        failure_ = eglFailure("eglInitialize on the surfaceless platform");
+        return;
+    }
+    display_ = display;
+
+    const bool es1 = api == GlApi::kEs1;
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+        EGL_DEPTH_SIZE, 24,
+        EGL_RENDERABLE_TYPE, es1 ? EGL_OPENGL_ES_BIT : EGL_OPENGL_BIT,
+        EGL_NONE,
+    };
+    EGLConfig config;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
+        failure_ = eglFailure("eglChooseConfig (RGB8, depth 24, pbuffer)");
+        return;
+    }
+
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    surface_ = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (surface_ == EGL_NO_SURFACE) {
+        failure_ = eglFailure("eglCreatePbufferSurface");
+        return;
+    }
+
+    eglBindAPI(es1 ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
+    const EGLint es1Attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+    context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, es1 ? es1Attributes : nullptr);
+    if (context_ == EGL_NO_CONTEXT) {
+        failure_ = eglFailure(es1 ? "eglCreateContext (OpenGL ES 1.1)" : "eglCreateContext (OpenGL)");
+        return;
+    }
+    if (!eglMakeCurrent(display, surface_, surface_, context_))
+        failure_ = eglFailure("eglMakeCurrent");
+}
+
+HeadlessContext::~HeadlessContext()
+{
+    if (!display_)
+        return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context_ != EGL_NO_CONTEXT)
+        eglDestroyContext(display_, context_);
+    if (surface_ != EGL_NO_SURFACE)
+        eglDestroySurface(display_, surface_);
+}
+
+const char* colourName(Colour c)
+{
+    switch (c) {
+    case Colour::kBlack:
+        return "black";
+    case Colour::kRed:
+        return "red";
+    case Colour::kGreen:
+        return "green";
+    case Colour::kBlue:
+        return "blue";
+    default:
+        return "other";
+    }
+}
+
+Colour Image::at(int x, int y) const
+{
+    const std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * width + x)];
+    const int r = p[0], g = p[1], b = p[2];
+    if (r == 0 && g == 0 && b == 0)
+        return Colour::kBlack;
+    if (r == 255 && g == 0 && b == 0)
+        return Colour::kRed;
+    if (r == 0 && g == 255 && b == 0)
+        return Colour::kGreen;
+    if (r == 0 && g == 0 && b == 255)
+        return Colour::kBlue;
+    return Colour::kOther;
+}
+
+Image readImage(int width, int height)
+{
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(4 * static_cast<std::size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    return image;
+}

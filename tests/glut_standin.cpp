@@ -1,0 +1,99 @@
+// glut_standin.cpp - recording definitions of the GLUT entry points.
+#include "glut_standin.h"
+
+#include <GL/glut.h>
+
+namespace standin {
+
+Glut glut;
+
+void reset()
+{
+    glut = Glut();
+}
+
+} // namespace standin
+
+using standin::glut;
+
+void glutInit(int* argcp, char** argv)
+{
+    glut.calls.push_back("glutInit");
+    glut.argc = *argcp;
+    glut.argv = argv;
+}
+
+void glutInitDisplayMode(unsigned int mode)
+{
+    glut.calls.push_back("glutInitDisplayMode");
+    glut.displayMode = mode;
+}
+
+// The test's context is already current, as GLUT's would be after this call.
+int glutCreateWindow(const char* title)
+{
+    glut.calls.push_back("glutCreateWindow");
+    glut.windowTitle = title;
+    glut.depthTestOnAtCreateWindow = glIsEnabled(GL_DEPTH_TEST);
+    return 1;
+}
+
+void glutDisplayFunc(void (*callback)())
+{
+    glut.calls.push_back("glutDisplayFunc");
+    glut.display = callback;
+    glut.depthTestOnAtDisplayFunc = glIsEnabled(GL_DEPTH_TEST);
+}
+
+void glutReshapeFunc(void (*callback)(int, int))
+{
+    glut.calls.push_back("glutReshapeFunc");
+    glut.reshape = callback;
+}
+
+void glutSpecialFunc(void (*callback)(int, int, int))
+{
+    glut.calls.push_back("glutSpecialFunc");
+    glut.special = callback;
+}
+
+void glutIdleFunc(void (*callback)())
+{
+    glut.calls.push_back("glutIdleFunc");
+    glut.idle = callback;
+}
+
+int glutCreateMenu(void (*callback)(int))
+{
+    glut.calls.push_back("glutCreateMenu");
+    glut.menu = callback;
+    return 1;
+}
+
+void glutAddMenuEntry(const char* label, int value)
+{
+    glut.calls.push_back("glutAddMenuEntry");
+    glut.menuEntries.emplace_back(label, value);
+}
+
+void glutAttachMenu(int button)
+{
+    glut.calls.push_back("glutAttachMenu");
+    glut.menuButton = button;
+}
+
+// Returns at once, so that the test can play the loop's part itself.
+void glutMainLoop()
+{
+    glut.calls.push_back("glutMainLoop");
+}
+
+void glutSwapBuffers()
+{
+    ++glut.swaps;
+}
+
+void glutPostRedisplay()
+{
+    ++glut.redisplays;
+}

@@ -1,0 +1,39 @@
+// glut_standin.h - a stand-in for the GLUT calls the program makes, so that
+// its code runs on a headless context: every call is logged and what it
+// registers is kept for the test to call.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+struct Glut {
+    std::vector<std::string> calls;
+
+    int argc = -1;
+    char** argv = nullptr;
+    unsigned displayMode = 0;
+    std::string windowTitle;
+    bool depthTestOnAtCreateWindow = false;
+    bool depthTestOnAtDisplayFunc = false;
+
+    void (*display)() = nullptr;
+    void (*reshape)(int, int) = nullptr;
+    void (*special)(int, int, int) = nullptr;
+    void (*idle)() = nullptr;
+    void (*menu)(int) = nullptr;
+    std::vector<std::pair<std::string, int>> menuEntries;
+    int menuButton = -1;
+
+    int swaps = 0;
+    int redisplays = 0;
+};
+
+// What the stand-in has recorded since the last reset.
+extern Glut glut;
+
+void reset();
+
+} // namespace standin

@@ -1,0 +1,193 @@
+// setup_test.cpp - the start-up sequence, the render state init() sets and
+// the projection reshape() builds.
+#include "program_fixture.h"
+
+#include "camera.h"
+
+#include <gmock/gmock.h>
+
+#include <GL/glut.h>
+
+#include <cmath>
+#include <ostream>
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+namespace {
+
+Mat4f currentMatrix(GLenum which)
+{
+    Mat4f m;
+    glGetFloatv(which, m.data());
+    return m;
+}
+
+Mat4f identity()
+{
+    Mat4f m;
+    makeIdentityf(m);
+    return m;
+}
+
+} // namespace
+
+class Startup : public ProgramTest {
+protected:
+    // A fresh context with GL's defaults, as a new window has: run() makes
+    // every call of its own.
+    void SetUp() override
+    {
+        context_ = std::make_unique<HeadlessContext>(kTestApi, 240, 320);
+        if (!context_->ok())
+            GTEST_SKIP() << context_->failure();
+        width_ = 240;
+        height_ = 320;
+        standin::reset();
+    }
+};
+
+TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
+{
+    char program[] = "quennic";
+    char geometry[] = "-geometry";
+    char size[] = "240x320";
+    char* argv[] = {program, geometry, size, nullptr};
+
+    EXPECT_EQ(run(3, argv), 0);
+
+    const auto& glut = standin::glut;
+    EXPECT_THAT(glut.calls,
+                ElementsAre("glutInit", "glutInitDisplayMode", "glutCreateWindow", "glutDisplayFunc",
+                            "glutReshapeFunc", "glutSpecialFunc", "glutIdleFunc", "glutCreateMenu",
+                            "glutAddMenuEntry", "glutAddMenuEntry", "glutAddMenuEntry", "glutAttachMenu",
+                            "glutMainLoop"));
+    EXPECT_EQ(glut.argc, 3) << "the command line goes to GLUT unchanged";
+    EXPECT_EQ(glut.argv, argv);
+    EXPECT_EQ(glut.displayMode, 18u);
+    EXPECT_EQ(glut.displayMode, static_cast<unsigned>(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH));
+    EXPECT_EQ(glut.windowTitle, "Quennic");
+    EXPECT_FALSE(glut.depthTestOnAtCreateWindow);
+    EXPECT_TRUE(glut.depthTestOnAtDisplayFunc) << "init() runs after the window and before the callbacks";
+    EXPECT_EQ(glut.display, &display);
+    EXPECT_EQ(glut.reshape, &reshape);
+    EXPECT_EQ(glut.special, &special);
+    EXPECT_EQ(glut.idle, &idle);
+    EXPECT_EQ(glut.menu, &menu);
+    EXPECT_THAT(glut.menuEntries,
+                ElementsAre(Pair("Toggle Culling", 3), Pair("Reverse Culling", 2), Pair("Quit", 1)));
+    EXPECT_EQ(glut.menuButton, GLUT_LEFT_BUTTON);
+}
+
+TEST_F(Startup, TheFirstPassOfTheLoopDrawsTheBox)
+{
+    char program[] = "quennic";
+    char* argv[] = {program, nullptr};
+    run(1, argv);
+
+    // What GLUT's loop does first: report the size, draw, then idle.
+    const auto& glut = standin::glut;
+    glut.reshape(width_, height_);
+    glut.display();
+    glut.idle();
+    EXPECT_EQ(glut.swaps, 1);
+    EXPECT_EQ(glut.redisplays, 1);
+
+    View start;
+    start.width = width_;
+    start.height = height_;
+    EXPECT_EQ(compareWithReference(readImage(width_, height_), start), "");
+}
+
+TEST_F(Startup, InitSetsTheRenderStateOnce)
+{
+    init();
+
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+
+    const struct {
+        const char* name;
+        GLenum query;
+        GLint expected;
+    } integers[] = {
+        {"depth function", GL_DEPTH_FUNC, GL_LEQUAL},
+        {"shade model", GL_SHADE_MODEL, GL_FLAT},
+        {"culled face", GL_CULL_FACE_MODE, GL_BACK},
+        {"front face", GL_FRONT_FACE, GL_CCW},
+        {"vertex size", GL_VERTEX_ARRAY_SIZE, 3},
+        {"vertex type", GL_VERTEX_ARRAY_TYPE, GL_FLOAT},
+        {"vertex stride", GL_VERTEX_ARRAY_STRIDE, 0},
+    };
+    for (const auto& row : integers) {
+        GLint value = -1;
+        glGetIntegerv(row.query, &value);
+        EXPECT_EQ(value, row.expected) << row.name;
+    }
+
+    GLfloat clearColour[4] = {-1, -1, -1, -1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    EXPECT_THAT(clearColour, ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
+    GLfloat clearDepth = -1;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_EQ(clearDepth, 1.0f);
+
+    void* pointer = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(pointer, static_cast<const void*>(boxVertices));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+struct ReshapeCase {
+    const char* name;
+    int width, height;
+    float aspect; // 0: the projection stays the identity
+};
+
+std::ostream& operator<<(std::ostream& out, const ReshapeCase& c)
+{
+    return out << c.width << "x" << c.height;
+}
+
+class Reshape : public ProgramTest, public ::testing::WithParamInterface<ReshapeCase> {};
+
+// Each case follows an earlier reshape to another size, so a projection that
+// accumulated instead of starting from identity would show.
+TEST_P(Reshape, FitsViewportAndProjectionAndLeavesModelviewCurrent)
+{
+    const ReshapeCase& c = GetParam();
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1.0f, 2.0f, 3.0f);
+
+    reshape(c.width, c.height);
+
+    Mat4f expected = identity();
+    if (c.aspect != 0.0f) {
+        ASSERT_TRUE(perspectivef(kFieldOfView, c.aspect, kNearPlane, kFarPlane, expected));
+    }
+    const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(std::isfinite(projection[i])) << "element " << i;
+        EXPECT_FLOAT_EQ(projection[i], expected[i]) << "element " << i;
+    }
+
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_THAT(viewport, ElementsAre(0, 0, c.width, c.height));
+
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), identity());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Reshape,
+    ::testing::Values(ReshapeCase{"portrait", 240, 320, 0.75f}, ReshapeCase{"landscape", 320, 240, 1.3333334f},
+                      ReshapeCase{"square", 240, 240, 1.0f}, ReshapeCase{"zero_width", 0, 320, 0.0f},
+                      ReshapeCase{"zero_height_counts_as_one_row", 320, 0, 320.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
