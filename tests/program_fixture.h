@@ -26,9 +26,9 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { start(240, 320); }
 
-    // A new context of this size, the program's state as at start-up, then
-    // init() and the first reshape(), as GLUT runs them.
-    void start(int width, int height)
+    // A new context of this size with OpenGL's defaults, as a new window
+    // has, and the program's own state as at start-up.
+    void open(int width, int height)
     {
         context_.reset();
         context_ = std::make_unique<HeadlessContext>(kTestApi, width, height);
@@ -40,6 +40,14 @@ protected:
         yrot = 0.0f;
         frontFaceCCW = true;
         standin::reset();
+    }
+
+    // open(), then init() and the first reshape(), as GLUT runs them.
+    void start(int width, int height)
+    {
+        open(width, height);
+        if (IsSkipped())
+            return;
         init();
         reshape(width, height);
     }

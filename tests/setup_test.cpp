@@ -34,17 +34,8 @@ Mat4f identity()
 
 class Startup : public ProgramTest {
 protected:
-    // A fresh context with GL's defaults, as a new window has: run() makes
-    // every call of its own.
-    void SetUp() override
-    {
-        context_ = std::make_unique<HeadlessContext>(kTestApi, 240, 320);
-        if (!context_->ok())
-            GTEST_SKIP() << context_->failure();
-        width_ = 240;
-        height_ = 320;
-        standin::reset();
-    }
+    // No init() or reshape() yet: run() makes every call of its own.
+    void SetUp() override { open(240, 320); }
 };
 
 TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
