@@ -80,28 +80,34 @@ Colour expectedColour(const View& view, double x, double y)
     return nearest;
 }
 
-std::string compareWithReference(const Image& image, const View& view)
+std::optional<Colour> settledColour(const View& view, double x, double y)
 {
     const double kMargin = 1.5;
     const double offsets[][2] = {{-kMargin, -kMargin}, {-kMargin, kMargin}, {kMargin, -kMargin},
                                  {kMargin, kMargin},   {0.0, -kMargin},     {0.0, kMargin},
                                  {-kMargin, 0.0},      {kMargin, 0.0}};
+    const Colour colour = expectedColour(view, x, y);
+    for (const auto& o : offsets) {
+        if (expectedColour(view, x + o[0], y + o[1]) != colour)
+            return std::nullopt;
+    }
+    return colour;
+}
+
+std::string compareWithReference(const Image& image, const View& view)
+{
     int compared = 0, wrong = 0;
     std::ostringstream out;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const double cx = x + 0.5, cy = y + 0.5;
-            const Colour expected = expectedColour(view, cx, cy);
-            bool settled = true;
-            for (const auto& o : offsets)
-                settled = settled && expectedColour(view, cx + o[0], cy + o[1]) == expected;
-            if (!settled)
+            const std::optional<Colour> expected = settledColour(view, x + 0.5, y + 0.5);
+            if (!expected)
                 continue;
             ++compared;
             const Colour actual = image.at(x, y);
-            if (actual != expected && ++wrong <= 5)
+            if (actual != *expected && ++wrong <= 5)
                 out << " (" << x << ", " << y << ") is " << colourName(actual) << ", expected "
-                    << colourName(expected) << ";";
+                    << colourName(*expected) << ";";
         }
     }
     if (wrong == 0)

@@ -5,6 +5,7 @@
 
 #include "gl_context.h"
 
+#include <optional>
 #include <string>
 
 struct View {
@@ -18,6 +19,10 @@ struct View {
 
 // The colour at window position (x, y), in pixels from the bottom-left corner.
 Colour expectedColour(const View& view, double x, double y);
+
+// The colour at (x, y) if every point within 1.5 pixels of it has that colour
+// too; empty near an edge, where rasterisation may round either way.
+std::optional<Colour> settledColour(const View& view, double x, double y);
 
 // Compares every pixel whose neighbourhood expects one colour (edges, where
 // rasterisation may round either way, are left out). Returns an empty string

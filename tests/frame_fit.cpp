@@ -1,0 +1,140 @@
+// frame_fit.cpp - fitting a captured frame against the box model.
+#include "frame_fit.h"
+
+#include "box_reference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int kPoseCount = 360;
+constexpr int kTargetSamples = 2000;
+
+// More differing samples than this and a setting cannot be what the frame shows.
+int ruleOutCount(int samples)
+{
+    return samples / 50;
+}
+
+int index(Setting setting)
+{
+    return static_cast<int>(setting);
+}
+
+View viewOf(Setting setting, int pose, const Image& frame)
+{
+    View view;
+    view.xrot = 2.0f * pose;
+    view.yrot = 3.0f * pose;
+    view.culling = setting != Setting::kCullingOff;
+    view.ccwFront = setting != Setting::kReversed;
+    view.width = frame.width;
+    view.height = frame.height;
+    return view;
+}
+
+struct Sample {
+    int x, y;
+    Colour actual;
+};
+
+// An even grid over the frame, visited in a scattered order so that a wrong
+// pose shows its mismatches early.
+std::vector<Sample> samplesOf(const Image& frame)
+{
+    const double area = static_cast<double>(frame.width) * frame.height;
+    const int step = std::max(1, static_cast<int>(std::lround(std::sqrt(area / kTargetSamples))));
+    std::vector<Sample> grid;
+    for (int y = step / 2; y < frame.height; y += step)
+        for (int x = step / 2; x < frame.width; x += step)
+            grid.push_back({x, y, frame.at(x, y)});
+    // A stride coprime with the count visits every sample once.
+    const std::size_t count = grid.size();
+    std::size_t stride = count / 2 + 1;
+    while (std::gcd(stride, count) != 1)
+        ++stride;
+    std::vector<Sample> scattered;
+    scattered.reserve(count);
+    for (std::size_t i = 0, j = 0; i < count; ++i, j = (j + stride) % count)
+        scattered.push_back(grid[j]);
+    return scattered;
+}
+
+// Counts the samples whose colour is settled in the model and differs in the
+// frame, giving up once the count reaches `limit`.
+int countMismatches(const std::vector<Sample>& samples, const View& view, int limit)
+{
+    int wrong = 0;
+    for (const Sample& s : samples) {
+        if (s.actual == expectedColour(view, s.x + 0.5, s.y + 0.5))
+            continue;
+        const std::optional<Colour> expected = settledColour(view, s.x + 0.5, s.y + 0.5);
+        if (expected && *expected != s.actual && ++wrong >= limit)
+            return wrong;
+    }
+    return wrong;
+}
+
+} // namespace
+
+const char* settingName(Setting setting)
+{
+    switch (setting) {
+    case Setting::kStart:
+        return "culling on, counter-clockwise front";
+    case Setting::kReversed:
+        return "culling on, clockwise front";
+    case Setting::kCullingOff:
+        return "culling off";
+    default:
+        return "?";
+    }
+}
+
+bool FrameFit::shows(Setting setting) const
+{
+    return mismatched[index(setting)] <= samples / 500;
+}
+
+bool FrameFit::rulesOut(Setting setting) const
+{
+    return mismatched[index(setting)] > ruleOutCount(samples);
+}
+
+std::string FrameFit::describe() const
+{
+    std::ostringstream out;
+    out << "of " << samples << " samples,";
+    for (Setting s : kAllSettings)
+        if (rulesOut(s))
+            out << " " << settingName(s) << " differs in more than " << ruleOutCount(samples) << ";";
+        else
+            out << " " << settingName(s) << " differs in " << mismatched[index(s)] << " (best at n = "
+                << pose[index(s)] << ");";
+    return out.str();
+}
+
+FrameFit fitFrame(const Image& frame)
+{
+    FrameFit fit;
+    const std::vector<Sample> samples = samplesOf(frame);
+    fit.samples = static_cast<int>(samples.size());
+    // Past the rule-out count the exact figure does not matter.
+    const int cap = ruleOutCount(fit.samples) + 1;
+    for (Setting setting : kAllSettings) {
+        int best = cap;
+        for (int pose = 0; pose < kPoseCount && best > 0; ++pose) {
+            const int wrong = countMismatches(samples, viewOf(setting, pose, frame), best);
+            if (wrong < best) {
+                best = wrong;
+                fit.pose[index(setting)] = pose;
+            }
+        }
+        fit.mismatched[index(setting)] = best;
+    }
+    return fit;
+}

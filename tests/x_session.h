@@ -1,0 +1,114 @@
+// x_session.h - the real program on a private X server: starting Xvfb and the
+// quennic executable, finding their windows, sending real input through XTest
+// and reading back what was drawn.
+#pragma once
+
+#include "gl_context.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+inline Deadline after(std::chrono::milliseconds limit)
+{
+    return Clock::now() + limit;
+}
+
+// A child process whose standard output and error go to one temporary file.
+// The destructor kills it if it is still running.
+class Process {
+public:
+    // Runs argv[0] (searched on PATH) with the current environment, where
+    // `display` replaces DISPLAY; an empty `display` removes it.
+    Process(const std::vector<std::string>& argv, const std::string& display);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running();
+    // The exit status, or 128 + the signal number if a signal ended it; empty
+    // if it is still running when the limit passes.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
+    std::string output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outputPath_;
+};
+
+// A virtual X server on a display number it picks itself (-displayfd), for
+// the life of the object. When it cannot start, ok() is false and failure()
+// says why and what to install.
+class XServer {
+public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::unique_ptr<Process> process_;
+    std::string display_;
+    std::string failure_;
+};
+
+using WindowId = unsigned long;
+using KeySymbol = unsigned long;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct _XDisplay;
+
+// A client connection with the XTest extension. Positions are in root window
+// coordinates; the server has no window manager, so a top-level window's
+// position is its place on the screen.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool ok() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+
+    // The first mapped top-level window with this title, polled until the deadline.
+    std::optional<WindowId> waitForWindow(const std::string& title, Deadline deadline);
+    // A mapped top-level window other than `except` (the pop-up menu).
+    std::optional<WindowId> waitForOtherWindow(WindowId except, Deadline deadline);
+    // True once the window is unmapped or destroyed.
+    bool waitUntilHidden(WindowId window, Deadline deadline);
+    std::optional<Rect> geometry(WindowId window);
+    // The window's contents with row 0 at the bottom; empty if it cannot be
+    // read (unmapped, destroyed or partly off the screen).
+    std::optional<Image> capture(WindowId window);
+
+    void moveTo(int x, int y);
+    // Presses and releases a mouse button (1 is the left one) at (x, y).
+    void click(int x, int y, unsigned int button = 1);
+    // Presses and releases the key; false if the keyboard has no such key.
+    bool pressKey(KeySymbol key);
+    // What a window manager sends when the user closes the window.
+    void requestClose(WindowId window);
+    // What a window manager does when the user drags the window's border.
+    void resize(WindowId window, int width, int height);
+
+private:
+    _XDisplay* display_ = nullptr;
+    std::string failure_;
+};
