@@ -110,7 +110,9 @@ std::string FrameFit::describe() const
     std::ostringstream out;
     out << "of " << samples << " samples,";
     for (Setting s : kAllSettings)
-        if (rulesOut(s))
+        if (mismatched[index(s)] > ruleOutCount(samples) + 1)
+            out << " " << settingName(s) << " differs in " << mismatched[index(s)] << ";";
+        else if (rulesOut(s))
             out << " " << settingName(s) << " differs in more than " << ruleOutCount(samples) << ";";
         else
             out << " " << settingName(s) << " differs in " << mismatched[index(s)] << " (best at n = "
@@ -118,13 +120,13 @@ std::string FrameFit::describe() const
     return out.str();
 }
 
-FrameFit fitFrame(const Image& frame)
+FrameFit fitFrame(const Image& frame, bool exact)
 {
     FrameFit fit;
     const std::vector<Sample> samples = samplesOf(frame);
     fit.samples = static_cast<int>(samples.size());
-    // Past the rule-out count the exact figure does not matter.
-    const int cap = ruleOutCount(fit.samples) + 1;
+    // Past the rule-out count the exact figure does not matter to a test.
+    const int cap = exact ? fit.samples + 1 : ruleOutCount(fit.samples) + 1;
     for (Setting setting : kAllSettings) {
         int best = cap;
         for (int pose = 0; pose < kPoseCount && best > 0; ++pose) {

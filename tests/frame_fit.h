@@ -27,4 +27,6 @@ struct FrameFit {
     std::string describe() const;
 };
 
-FrameFit fitFrame(const Image& frame);
+// Mismatches are counted only until a setting is ruled out, unless `exact`
+// asks for the full counts (slower).
+FrameFit fitFrame(const Image& frame, bool exact = false);

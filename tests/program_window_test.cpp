@@ -1,8 +1,7 @@
 // program_window_test.cpp - the built quennic executable, used as a person
 // uses it: on its own X server, driven by real pointer and key events, judged
 // by what its window shows and how the process ends.
-#include "frame_fit.h"
-#include "x_session.h"
+#include "program_session.h"
 
 #include <X11/keysym.h>
 
@@ -18,20 +17,8 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr char kTitle[] = "Quennic";
 constexpr char kGeometry[] = "240x320+0+0";
 constexpr unsigned int kRightButton = 3;
-
-// Bounds on polling; a healthy run needs a small part of each.
-constexpr auto kWindowLimit = 10000ms;
-constexpr auto kFrameLimit = 10000ms;
-constexpr auto kExitLimit = 5000ms;
-
-// Frames that must agree before a setting counts as shown.
-constexpr int kAgreeingFrames = 3;
-
-// The menu entries from top to bottom, as the user sees them.
-enum Entry { kToggleCulling, kReverseCulling, kQuit };
 
 bool hasColour(const Image& image, Colour colour)
 {
@@ -57,110 +44,38 @@ int textLines(const Image& menu)
     return lines;
 }
 
+// A session step's result as an assertion.
+::testing::AssertionResult succeeded(const std::string& failure)
+{
+    if (failure.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failure;
+}
+
 class ProgramWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server_ = std::make_unique<XServer>(kScreenWidth, kScreenHeight);
-        if (!server_->ok())
-            GTEST_SKIP() << server_->failure();
-        x_ = std::make_unique<XClient>(server_->display());
-        ASSERT_TRUE(x_->ok()) << x_->failure();
+        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
+        if (!session_->hasServer())
+            GTEST_SKIP() << session_->serverFailure();
+        ASSERT_TRUE(succeeded(session_->connect()));
     }
 
-    // Starts the program and waits for its window and a first drawn frame.
     void start(const std::string& geometry = kGeometry)
     {
-        program_ = std::make_unique<Process>(std::vector<std::string>{QUENNIC_EXECUTABLE, "-geometry", geometry},
-                                             server_->display());
-        ASSERT_TRUE(program_->started()) << "cannot run " << QUENNIC_EXECUTABLE;
-        const std::optional<WindowId> window = x_->waitForWindow(kTitle, after(kWindowLimit));
-        ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\"; the program said: " << program_->output();
-        window_ = *window;
-        const std::optional<Rect> rect = x_->geometry(window_);
-        ASSERT_TRUE(rect);
-        rect_ = *rect;
-
-        const Deadline deadline = after(kFrameLimit);
-        for (;;) {
-            const std::optional<Image> image = x_->capture(window_);
-            if (image && (hasColour(*image, Colour::kRed) || hasColour(*image, Colour::kGreen) ||
-                          hasColour(*image, Colour::kBlue)))
-                return;
-            ASSERT_LT(Clock::now(), deadline) << "the window never showed the box";
-        }
+        ASSERT_TRUE(succeeded(session_->start(geometry)));
+        rect_ = session_->rect();
     }
 
-    // A point inside the window, in fractions of its size from the top left.
-    std::pair<int, int> inWindow(double fx, double fy) const
-    {
-        return {rect_.x + static_cast<int>(fx * rect_.width), rect_.y + static_cast<int>(fy * rect_.height)};
-    }
-
-    // Presses the left button at (x, y) and waits for the menu to appear.
-    void openMenu(int x, int y, WindowId& menu, Rect& menuRect)
-    {
-        x_->click(x, y);
-        const std::optional<WindowId> window = x_->waitForOtherWindow(window_, after(kWindowLimit));
-        ASSERT_TRUE(window) << "no menu appeared";
-        menu = *window;
-        const std::optional<Rect> rect = x_->geometry(menu);
-        ASSERT_TRUE(rect);
-        menuRect = *rect;
-    }
-
-    // Opens the menu and clicks on an entry, as a user does.
-    void choose(Entry entry)
-    {
-        WindowId menu = 0;
-        Rect rect;
-        const auto [x, y] = inWindow(0.2, 0.2);
-        ASSERT_NO_FATAL_FAILURE(openMenu(x, y, menu, rect));
-        x_->click(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
-        ASSERT_TRUE(x_->waitUntilHidden(menu, after(kWindowLimit))) << "the menu stayed open";
-    }
-
-    // Watches frames until they show `expected` and, between them, rule out
-    // both other settings; a frame that shows it may be followed only by
-    // frames that show it too.
     ::testing::AssertionResult showsSetting(Setting expected)
     {
-        const Deadline deadline = after(kFrameLimit);
-        std::optional<Image> previous;
-        int agreeing = 0;
-        bool ruledOut[kSettingCount] = {};
-        std::string last = "no frame could be read";
-        while (Clock::now() < deadline) {
-            std::optional<Image> image = x_->capture(window_);
-            if (!image || image == previous)
-                continue;
-            const FrameFit fit = fitFrame(*image);
-            previous = std::move(image);
-            last = fit.describe();
-            if (!fit.shows(expected)) {
-                if (agreeing > 0)
-                    return ::testing::AssertionFailure()
-                           << "a frame stopped showing " << settingName(expected) << ": " << last;
-                continue;
-            }
-            ++agreeing;
-            bool settled = agreeing >= kAgreeingFrames;
-            for (Setting other : kAllSettings) {
-                if (other == expected)
-                    continue;
-                ruledOut[static_cast<int>(other)] |= fit.rulesOut(other);
-                settled = settled && ruledOut[static_cast<int>(other)];
-            }
-            if (settled)
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the frames never showed " << settingName(expected)
-                                             << " alone; the last one, " << last;
+        return succeeded(session_->watchFor(expected));
     }
 
     ::testing::AssertionResult exitsWith(int expected)
     {
-        const std::optional<int> status = program_->waitForExit(kExitLimit);
+        const std::optional<int> status = session_->program().waitForExit(kExitLimit);
         if (!status)
             return ::testing::AssertionFailure() << "the program is still running";
         if (*status != expected)
@@ -168,10 +83,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<XServer> server_;
-    std::unique_ptr<XClient> x_;
-    std::unique_ptr<Process> program_;
-    WindowId window_ = 0;
+    std::unique_ptr<ProgramSession> session_;
     Rect rect_;
 };
 
@@ -179,6 +91,11 @@ struct GeometryCase {
     const char* geometry;
     Rect expected;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* out)
+{
+    *out << c.geometry;
+}
 
 class ProgramGeometry : public ProgramWindow, public ::testing::WithParamInterface<GeometryCase> {};
 
@@ -202,7 +119,7 @@ TEST_F(ProgramWindow, DrawsOnlyFlatColoursAndSpins)
     std::vector<Image> frames;
     const Deadline deadline = after(kFrameLimit);
     while (frames.size() < 5 && Clock::now() < deadline) {
-        std::optional<Image> image = x_->capture(window_);
+        std::optional<Image> image = session_->x().capture(session_->window());
         if (image && (frames.empty() || !(*image == frames.back())))
             frames.push_back(std::move(*image));
     }
@@ -220,10 +137,10 @@ TEST_F(ProgramWindow, StartsWithTheOutsideShowing)
 TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [x, y] = inWindow(0.25, 0.2);
+    const auto [x, y] = session_->inWindow(0.25, 0.2);
     WindowId menu = 0;
     Rect rect;
-    ASSERT_NO_FATAL_FAILURE(openMenu(x, y, menu, rect));
+    ASSERT_TRUE(succeeded(session_->openMenu(x, y, menu, rect)));
     EXPECT_EQ(rect.x, x);
     EXPECT_EQ(rect.y, y);
 
@@ -231,18 +148,18 @@ TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
     int lines = 0;
     const Deadline deadline = after(kFrameLimit);
     for (int entry = 0; lines != 3 && Clock::now() < deadline; entry = (entry + 1) % 3) {
-        x_->moveTo(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
-        const std::optional<Image> image = x_->capture(menu);
+        session_->x().moveTo(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
+        const std::optional<Image> image = session_->x().capture(menu);
         lines = image ? textLines(*image) : 0;
     }
     EXPECT_EQ(lines, 3) << "the menu does not show three lines of text";
 
     // A click with another button away from the menu closes it without a choice.
-    const auto [outsideX, outsideY] = inWindow(0.9, 0.9);
-    x_->click(outsideX, outsideY, kRightButton);
-    ASSERT_TRUE(x_->waitUntilHidden(menu, after(kWindowLimit))) << "the menu stayed open";
+    const auto [outsideX, outsideY] = session_->inWindow(0.9, 0.9);
+    session_->x().click(outsideX, outsideY, kRightButton);
+    ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << "the menu stayed open";
     EXPECT_TRUE(showsSetting(Setting::kStart));
-    EXPECT_TRUE(program_->running());
+    EXPECT_TRUE(session_->program().running());
 }
 
 struct MenuStep {
@@ -255,16 +172,21 @@ struct MenuCase {
     std::vector<MenuStep> steps;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ProgramMenu : public ProgramWindow, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(ProgramMenu, ChoicesChangeThePicture)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     for (const MenuStep& step : GetParam().steps) {
-        ASSERT_NO_FATAL_FAILURE(choose(step.entry));
+        ASSERT_TRUE(succeeded(session_->choose(step.entry)));
         ASSERT_TRUE(showsSetting(step.then));
     }
-    EXPECT_TRUE(program_->running());
+    EXPECT_TRUE(session_->program().running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgramWindow, QuitEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(choose(kQuit));
+    ASSERT_TRUE(succeeded(session_->choose(kQuit)));
     EXPECT_TRUE(exitsWith(0));
 }
 
@@ -289,45 +211,54 @@ TEST_F(ProgramWindow, UpKeyEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     // With no window manager, keys go to the window under the pointer.
-    const auto [x, y] = inWindow(0.5, 0.5);
-    x_->moveTo(x, y);
-    ASSERT_TRUE(x_->pressKey(XK_Up));
+    const auto [x, y] = session_->inWindow(0.5, 0.5);
+    session_->x().moveTo(x, y);
+    ASSERT_TRUE(session_->x().pressKey(XK_Up));
     EXPECT_TRUE(exitsWith(0));
 }
 
 TEST_F(ProgramWindow, OtherKeysChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [x, y] = inWindow(0.5, 0.5);
-    x_->moveTo(x, y);
+    const auto [x, y] = session_->inWindow(0.5, 0.5);
+    session_->x().moveTo(x, y);
     const KeySymbol keys[] = {XK_Down, XK_Left, XK_Right, XK_Prior, XK_Next, XK_Home, XK_End, XK_Insert,
                               XK_F1,   XK_F2,   XK_F3,    XK_F4,    XK_F5,   XK_F6,   XK_F7,  XK_F8,
                               XK_F9,   XK_F10,  XK_F11,   XK_F12,   XK_a,    XK_q,    XK_space, XK_Return,
                               XK_Escape};
     for (KeySymbol key : keys)
-        ASSERT_TRUE(x_->pressKey(key)) << "no key for keysym " << key;
+        ASSERT_TRUE(session_->x().pressKey(key)) << "no key for keysym " << key;
     EXPECT_TRUE(showsSetting(Setting::kStart));
-    ASSERT_TRUE(program_->running()) << "a key other than Up ended the program";
+    ASSERT_TRUE(session_->program().running()) << "a key other than Up ended the program";
 
     // The keys above went the same way as this one.
-    ASSERT_TRUE(x_->pressKey(XK_Up));
+    ASSERT_TRUE(session_->x().pressKey(XK_Up));
     EXPECT_TRUE(exitsWith(0));
 }
 
 TEST_F(ProgramWindow, CloseRequestEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    x_->requestClose(window_);
+    session_->x().requestClose(session_->window());
     EXPECT_TRUE(exitsWith(0));
 }
 
-class ProgramResize : public ProgramWindow, public ::testing::WithParamInterface<Rect> {};
+struct Size {
+    int width, height;
+};
+
+void PrintTo(const Size& size, std::ostream* out)
+{
+    *out << size.width << "x" << size.height;
+}
+
+class ProgramResize : public ProgramWindow, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(ProgramResize, PictureRefitsTheNewSize)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    x_->resize(window_, GetParam().width, GetParam().height);
-    const std::optional<Rect> rect = x_->geometry(window_);
+    session_->x().resize(session_->window(), GetParam().width, GetParam().height);
+    const std::optional<Rect> rect = session_->x().geometry(session_->window());
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->width, GetParam().width);
     EXPECT_EQ(rect->height, GetParam().height);
@@ -335,7 +266,7 @@ TEST_P(ProgramResize, PictureRefitsTheNewSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgramResize,
-                         ::testing::Values(Rect{0, 0, 400, 200}, Rect{0, 0, 150, 450}, Rect{0, 0, 320, 320}));
+                         ::testing::Values(Size{400, 200}, Size{150, 450}, Size{320, 320}));
 
 TEST(ProgramWithoutDisplay, ReportsItAndEndsWithStatusOne)
 {

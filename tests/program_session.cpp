@@ -1,0 +1,144 @@
+// program_session.cpp - starting, steering and watching the real program.
+#include "program_session.h"
+
+#include <vector>
+
+namespace {
+
+constexpr char kTitle[] = "Quennic";
+
+// Frames that must agree before a setting counts as shown.
+constexpr int kAgreeingFrames = 3;
+
+bool showsBox(const Image& image)
+{
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Colour c = image.at(x, y);
+            if (c == Colour::kRed || c == Colour::kGreen || c == Colour::kBlue)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ProgramSession::ProgramSession(std::string executable, int screenWidth, int screenHeight)
+    : executable_(std::move(executable)), server_(screenWidth, screenHeight)
+{
+}
+
+std::string ProgramSession::connect()
+{
+    x_ = std::make_unique<XClient>(server_.display());
+    return x_->failure();
+}
+
+std::string ProgramSession::start(const std::string& geometry)
+{
+    program_ = std::make_unique<Process>(std::vector<std::string>{executable_, "-geometry", geometry},
+                                         server_.display());
+    if (!program_->started())
+        return "cannot run " + executable_;
+    const std::optional<WindowId> window = x_->waitForWindow(kTitle, after(kWindowLimit));
+    if (!window)
+        return std::string("no window titled \"") + kTitle + "\"; the program said: " + program_->output();
+    window_ = *window;
+    const std::optional<Rect> rect = x_->geometry(window_);
+    if (!rect)
+        return "the window went away";
+    rect_ = *rect;
+
+    const Deadline deadline = after(kFrameLimit);
+    while (Clock::now() < deadline) {
+        const std::optional<Image> image = x_->capture(window_);
+        if (image && showsBox(*image))
+            return "";
+    }
+    return "the window never showed the box";
+}
+
+std::pair<int, int> ProgramSession::inWindow(double fx, double fy) const
+{
+    return {rect_.x + static_cast<int>(fx * rect_.width), rect_.y + static_cast<int>(fy * rect_.height)};
+}
+
+std::string ProgramSession::openMenu(int x, int y, WindowId& menu, Rect& menuRect)
+{
+    x_->click(x, y);
+    const std::optional<WindowId> window = x_->waitForOtherWindow(window_, after(kWindowLimit));
+    if (!window)
+        return "no menu appeared";
+    const std::optional<Rect> rect = x_->geometry(*window);
+    if (!rect)
+        return "the menu went away";
+    menu = *window;
+    menuRect = *rect;
+    return "";
+}
+
+std::string ProgramSession::choose(Entry entry)
+{
+    WindowId menu = 0;
+    Rect rect;
+    const auto [x, y] = inWindow(0.2, 0.2);
+    const std::string failure = openMenu(x, y, menu, rect);
+    if (!failure.empty())
+        return failure;
+    // The entries share the menu's height equally, so this is the middle of one.
+    x_->click(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
+    return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
+}
+
+std::string ProgramSession::watchFor(Setting expected)
+{
+    const Deadline deadline = after(kFrameLimit);
+    std::optional<Image> previous;
+    int agreeing = 0;
+    bool ruledOut[kSettingCount] = {};
+    std::string last = "no frame could be read";
+    while (Clock::now() < deadline) {
+        std::optional<Image> image = x_->capture(window_);
+        if (!image || image == previous)
+            continue;
+        const FrameFit fit = fitFrame(*image);
+        previous = std::move(image);
+        last = fit.describe();
+        if (!fit.shows(expected)) {
+            if (agreeing > 0)
+                return std::string("a frame stopped showing ") + settingName(expected) + ": " + last;
+            continue;
+        }
+        ++agreeing;
+        bool settled = agreeing >= kAgreeingFrames;
+        for (Setting other : kAllSettings) {
+            if (other == expected)
+                continue;
+            ruledOut[static_cast<int>(other)] |= fit.rulesOut(other);
+            settled = settled && ruledOut[static_cast<int>(other)];
+        }
+        if (settled)
+            return "";
+    }
+    return std::string("the frames never showed ") + settingName(expected) + " alone; the last one, " + last;
+}
+
+std::string ProgramSession::watchForTelling(Setting expected, Image& frame)
+{
+    const Deadline deadline = after(kFrameLimit);
+    while (Clock::now() < deadline) {
+        std::optional<Image> image = x_->capture(window_);
+        if (!image)
+            continue;
+        const FrameFit fit = fitFrame(*image);
+        bool telling = fit.shows(expected);
+        for (Setting other : kAllSettings)
+            telling = telling && (other == expected || fit.rulesOut(other));
+        if (telling) {
+            frame = std::move(*image);
+            return "";
+        }
+    }
+    return std::string("no frame showed ") + settingName(expected) + " alone";
+}

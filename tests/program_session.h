@@ -1,0 +1,61 @@
+// program_session.h - one run of the real program on its own X server, with
+// the steps a user takes: start it, open the menu, choose an entry, and watch
+// the frames until they show a setting.
+#pragma once
+
+#include "frame_fit.h"
+#include "x_session.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
+// The menu entries from top to bottom, as the user sees them.
+enum Entry { kToggleCulling, kReverseCulling, kQuit };
+
+// Bounds on polling; a healthy run needs a small part of each.
+constexpr std::chrono::milliseconds kWindowLimit{10000};
+constexpr std::chrono::milliseconds kFrameLimit{10000};
+constexpr std::chrono::milliseconds kExitLimit{5000};
+
+class ProgramSession {
+public:
+    // Starts the X server and connects to it; the program starts later.
+    ProgramSession(std::string executable, int screenWidth, int screenHeight);
+
+    // False when the X server could not start; serverFailure() says what to install.
+    bool hasServer() const { return server_.ok(); }
+    const std::string& serverFailure() const { return server_.failure(); }
+
+    // Each step returns an empty string on success, else what went wrong.
+    std::string connect();
+    // Starts the program and waits for its window and a first drawn frame.
+    std::string start(const std::string& geometry);
+    // Presses the left button at (x, y) and waits for the menu to appear.
+    std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
+    // Opens the menu and clicks on an entry.
+    std::string choose(Entry entry);
+    // Watches frames until they show `expected` and, between them, rule out
+    // both other settings; once a frame shows it, every later one must too.
+    std::string watchFor(Setting expected);
+    // Watches frames until a single one shows `expected` and rules out both
+    // other settings, and hands it back.
+    std::string watchForTelling(Setting expected, Image& frame);
+
+    // A point in the window, in fractions of its size from the top left.
+    std::pair<int, int> inWindow(double fx, double fy) const;
+
+    XClient& x() { return *x_; }
+    Process& program() { return *program_; }
+    WindowId window() const { return window_; }
+    const Rect& rect() const { return rect_; }
+
+private:
+    std::string executable_;
+    XServer server_;
+    std::unique_ptr<XClient> x_;
+    std::unique_ptr<Process> program_;
+    WindowId window_ = 0;
+    Rect rect_;
+};
