@@ -109,14 +109,14 @@ std::string FrameFit::describe() const
 {
     std::ostringstream out;
     out << "of " << samples << " samples,";
-    for (Setting s : kAllSettings)
-        if (mismatched[index(s)] > ruleOutCount(samples) + 1)
-            out << " " << settingName(s) << " differs in " << mismatched[index(s)] << ";";
-        else if (rulesOut(s))
-            out << " " << settingName(s) << " differs in more than " << ruleOutCount(samples) << ";";
+    // A setting's count stops once it is ruled out, so then it is a lower bound.
+    for (Setting s : kAllSettings) {
+        out << " " << settingName(s) << " differs in ";
+        if (rulesOut(s))
+            out << "at least " << mismatched[index(s)] << ";";
         else
-            out << " " << settingName(s) << " differs in " << mismatched[index(s)] << " (best at n = "
-                << pose[index(s)] << ");";
+            out << mismatched[index(s)] << " (best at n = " << pose[index(s)] << ");";
+    }
     return out.str();
 }
 

@@ -97,6 +97,15 @@ const char* colourName(Colour c)
     }
 }
 
+bool Image::contains(Colour colour) const
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) == colour)
+                return true;
+    return false;
+}
+
 Colour Image::at(int x, int y) const
 {
     const std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * width + x)];

@@ -40,6 +40,7 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 
     Colour at(int x, int y) const;
+    bool contains(Colour colour) const;
     bool operator==(const Image& other) const { return rgba == other.rgba; }
 };
 

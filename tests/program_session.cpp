@@ -12,14 +12,7 @@ constexpr int kAgreeingFrames = 3;
 
 bool showsBox(const Image& image)
 {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Colour c = image.at(x, y);
-            if (c == Colour::kRed || c == Colour::kGreen || c == Colour::kBlue)
-                return true;
-        }
-    }
-    return false;
+    return image.contains(Colour::kRed) || image.contains(Colour::kGreen) || image.contains(Colour::kBlue);
 }
 
 } // namespace
@@ -86,8 +79,8 @@ std::string ProgramSession::choose(Entry entry)
     const std::string failure = openMenu(x, y, menu, rect);
     if (!failure.empty())
         return failure;
-    // The entries share the menu's height equally, so this is the middle of one.
-    x_->click(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
+    const auto [entryX, entryY] = entryCentre(rect, entry);
+    x_->click(entryX, entryY);
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 

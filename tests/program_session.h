@@ -14,6 +14,13 @@
 // The menu entries from top to bottom, as the user sees them.
 enum Entry { kToggleCulling, kReverseCulling, kQuit };
 
+// The middle of an entry, in root coordinates; the entries share the menu's
+// height equally.
+inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
+{
+    return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
+}
+
 // Bounds on polling; a healthy run needs a small part of each.
 constexpr std::chrono::milliseconds kWindowLimit{10000};
 constexpr std::chrono::milliseconds kFrameLimit{10000};

@@ -20,15 +20,6 @@ constexpr int kScreenHeight = 480;
 constexpr char kGeometry[] = "240x320+0+0";
 constexpr unsigned int kRightButton = 3;
 
-bool hasColour(const Image& image, Colour colour)
-{
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) == colour)
-                return true;
-    return false;
-}
-
 // Runs of rows holding black pixels: the lines of text in a menu.
 int textLines(const Image& menu)
 {
@@ -65,7 +56,6 @@ protected:
     void start(const std::string& geometry = kGeometry)
     {
         ASSERT_TRUE(succeeded(session_->start(geometry)));
-        rect_ = session_->rect();
     }
 
     ::testing::AssertionResult showsSetting(Setting expected)
@@ -84,7 +74,6 @@ protected:
     }
 
     std::unique_ptr<ProgramSession> session_;
-    Rect rect_;
 };
 
 struct GeometryCase {
@@ -104,10 +93,11 @@ class ProgramGeometry : public ProgramWindow, public ::testing::WithParamInterfa
 TEST_P(ProgramGeometry, TitledWindowOfTheRequestedGeometryShowsTheOutside)
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam().geometry));
-    EXPECT_EQ(rect_.x, GetParam().expected.x);
-    EXPECT_EQ(rect_.y, GetParam().expected.y);
-    EXPECT_EQ(rect_.width, GetParam().expected.width);
-    EXPECT_EQ(rect_.height, GetParam().expected.height);
+    const Rect& rect = session_->rect();
+    EXPECT_EQ(rect.x, GetParam().expected.x);
+    EXPECT_EQ(rect.y, GetParam().expected.y);
+    EXPECT_EQ(rect.width, GetParam().expected.width);
+    EXPECT_EQ(rect.height, GetParam().expected.height);
     EXPECT_TRUE(showsSetting(Setting::kStart));
 }
 
@@ -127,7 +117,7 @@ TEST_F(ProgramWindow, DrawsOnlyFlatColoursAndSpins)
     }
     ASSERT_EQ(frames.size(), 5u) << "the picture stopped changing";
     for (const Image& frame : frames)
-        EXPECT_FALSE(hasColour(frame, Colour::kOther)) << "a pixel is not flat black, red, green or blue";
+        EXPECT_FALSE(frame.contains(Colour::kOther)) << "a pixel is not flat black, red, green or blue";
 }
 
 TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
@@ -144,7 +134,8 @@ TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
     int lines = 0;
     const Deadline deadline = after(kFrameLimit);
     for (int entry = 0; lines != 3 && Clock::now() < deadline; entry = (entry + 1) % 3) {
-        session_->x().moveTo(rect.x + rect.width / 2, rect.y + (2 * entry + 1) * rect.height / 6);
+        const auto [entryX, entryY] = entryCentre(rect, static_cast<Entry>(entry));
+        session_->x().moveTo(entryX, entryY);
         const std::optional<Image> image = session_->x().capture(menu);
         lines = image ? textLines(*image) : 0;
     }
