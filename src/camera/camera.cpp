@@ -12,6 +12,48 @@ constexpr double kPi = 3.14159265358979323846;
 // Half a degree in radians, rounded once to single precision.
 constexpr float kHalfDegreeInRadians = static_cast<float>(kPi / 360.0);
 
+// The arithmetic of normalizef, crossf and lookAtRotationf, inline so that
+// the builders keep their vectors in registers: passing them through memory
+// between calls made gluLookAtf slower than GLU's gluLookAt.
+inline Vec3f normalized(Vec3f v)
+{
+    const float sum = (v.x * v.x + v.y * v.y) + v.z * v.z;
+    const float length = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+    if (length == 0.0f)
+        return v;
+
+    const float inverse = 1.0f / length;
+    return {v.x * inverse, v.y * inverse, v.z * inverse};
+}
+
+inline Vec3f cross(const Vec3f& a, const Vec3f& b)
+{
+    return {a.y * b.z - a.z * b.y,
+            a.z * b.x - a.x * b.z,
+            a.x * b.y - a.y * b.x};
+}
+
+inline void lookAtRotation(const Vec3f& eye, const Vec3f& center, const Vec3f& up, Mat4f& m)
+{
+    const Vec3f forward = normalized({center.x - eye.x, center.y - eye.y, center.z - eye.z});
+
+    // NOTE: up is used as given; only the side vector is normalised, and the
+    // true up built from two perpendicular unit vectors needs no second pass.
+    const Vec3f side = normalized(cross(forward, up));
+    const Vec3f trueUp = cross(side, forward);
+
+    makeIdentityf(m);
+    m[0] = side.x;
+    m[4] = side.y;
+    m[8] = side.z;
+    m[1] = trueUp.x;
+    m[5] = trueUp.y;
+    m[9] = trueUp.z;
+    m[2] = -forward.x;
+    m[6] = -forward.y;
+    m[10] = -forward.z;
+}
+
 } // namespace
 
 void makeIdentityf(Mat4f& m)
@@ -24,48 +66,17 @@ void makeIdentityf(Mat4f& m)
 
 void normalizef(Vec3f& v)
 {
-    const float sum = (v.x * v.x + v.y * v.y) + v.z * v.z;
-    const float length = static_cast<float>(std::sqrt(static_cast<double>(sum)));
-    if (length == 0.0f)
-        return;
-
-    const float inverse = 1.0f / length;
-    v.x *= inverse;
-    v.y *= inverse;
-    v.z *= inverse;
+    v = normalized(v);
 }
 
 void crossf(const Vec3f& a, const Vec3f& b, Vec3f& out)
 {
-    out.x = a.y * b.z - a.z * b.y;
-    out.y = a.z * b.x - a.x * b.z;
-    out.z = a.x * b.y - a.y * b.x;
+    out = cross(a, b);
 }
 
 void lookAtRotationf(const Vec3f& eye, const Vec3f& center, const Vec3f& up, Mat4f& m)
 {
-    Vec3f forward = {center.x - eye.x, center.y - eye.y, center.z - eye.z};
-    normalizef(forward);
-
-    // NOTE: up is used as given; only the side vector is normalised, and the
-    // true up built from two perpendicular unit vectors needs no second pass.
-    Vec3f side;
-    crossf(forward, up, side);
-    normalizef(side);
-
-    Vec3f trueUp;
-    crossf(side, forward, trueUp);
-
-    makeIdentityf(m);
-    m[0] = side.x;
-    m[4] = side.y;
-    m[8] = side.z;
-    m[1] = trueUp.x;
-    m[5] = trueUp.y;
-    m[9] = trueUp.z;
-    m[2] = -forward.x;
-    m[6] = -forward.y;
-    m[10] = -forward.z;
+    lookAtRotation(eye, center, up, m);
 }
 
 bool perspectivef(float fovy, float aspect, float zNear, float zFar, Mat4f& m)
@@ -95,7 +106,7 @@ void gluLookAtf(float eyeX, float eyeY, float eyeZ,
                 float upX, float upY, float upZ)
 {
     Mat4f m;
-    lookAtRotationf({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}, m);
+    lookAtRotation({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}, m);
     glMultMatrixf(m.data());
     glTranslatef(-eyeX, -eyeY, -eyeZ);
 }
