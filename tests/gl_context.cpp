@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,37 @@ std::string eglFailure(const char* what)
     std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
     return std::string("no headless OpenGL context: ") + what + " failed with EGL error " + code +
            kInstallHint;
+}
+
+EGLint configAttribute(EGLDisplay display, EGLConfig config, EGLint attribute)
+{
+    EGLint value = 0;
+    eglGetConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+// EGL lists deeper colour first (10 bits a channel on Mesa), but a GLUT_RGB
+// window on a 24-bit display has 8 bits a channel and no alpha; the first
+// such config is taken when there is one. Returns false when none matches.
+bool chooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig& chosen)
+{
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count == 0)
+        return false;
+    std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
+    eglChooseConfig(display, attributes, configs.data(), count, &count);
+
+    chosen = configs.front();
+    for (EGLConfig config : configs) {
+        if (configAttribute(display, config, EGL_RED_SIZE) == 8 &&
+            configAttribute(display, config, EGL_GREEN_SIZE) == 8 &&
+            configAttribute(display, config, EGL_BLUE_SIZE) == 8 &&
+            configAttribute(display, config, EGL_ALPHA_SIZE) == 0) {
+            chosen = config;
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -46,8 +78,7 @@ HeadlessContext::HeadlessContext(GlApi api, int width, int height)
         EGL_NONE,
     };
     EGLConfig config;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
+    if (!chooseConfig(display, configAttributes, config)) {
         failure_ = eglFailure("eglChooseConfig (RGB8, depth 24, pbuffer)");
         return;
     }

@@ -1,6 +1,7 @@
 // glut_standin.cpp - recording definitions of the GLUT entry points.
 #include "glut_standin.h"
 
+#include <EGL/egl.h>
 #include <GL/glut.h>
 
 namespace standin {
@@ -88,9 +89,13 @@ void glutMainLoop()
     glut.calls.push_back("glutMainLoop");
 }
 
+// Flushes and presents the current surface, as GLUT's swap does; on a
+// pbuffer the presenting has no effect.
 void glutSwapBuffers()
 {
     ++glut.swaps;
+    glFlush();
+    eglSwapBuffers(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW));
 }
 
 void glutPostRedisplay()
