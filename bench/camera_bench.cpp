@@ -5,6 +5,7 @@
 #include "gl_context.h"
 
 #include "camera.h"
+#include "setup.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -16,14 +17,11 @@ constexpr double kNanoseconds = 1e9;
 // Calls per timed batch, so that reading the clock costs little per call.
 constexpr int kBatch = 64;
 
-// The program's own camera and projection.
+// The program's camera, and its projection in a 240 x 320 window.
 constexpr Vec3f kEye = {0.0f, 0.0f, 3.0f};
 constexpr Vec3f kCenter = {0.0f, 0.0f, 0.0f};
 constexpr Vec3f kUp = {0.0f, 1.0f, 0.0f};
-constexpr float kFovy = 45.0f;
 constexpr float kAspect = 240.0f / 320.0f;
-constexpr float kNear = 1.0f;
-constexpr float kFar = 100.0f;
 
 // Each call starts from the identity, so repeated products neither
 // overflow nor drift; both sides pay for the same glLoadIdentity.
@@ -42,13 +40,13 @@ void gluLookAtCall()
 void ourPerspective()
 {
     glLoadIdentity();
-    gluPerspectivef(kFovy, kAspect, kNear, kFar);
+    gluPerspectivef(kFieldOfView, kAspect, kNearPlane, kFarPlane);
 }
 
 void gluPerspectiveCall()
 {
     glLoadIdentity();
-    gluPerspective(kFovy, kAspect, kNear, kFar);
+    gluPerspective(kFieldOfView, kAspect, kNearPlane, kFarPlane);
 }
 
 void againstGlu(benchmark::State& state, GLenum matrixMode, void (*ours)(), void (*glu)())
@@ -79,7 +77,7 @@ void perspectiveArithmetic(benchmark::State& state)
 {
     Mat4f m;
     for (auto _ : state) {
-        perspectivef(kFovy, kAspect, kNear, kFar, m);
+        perspectivef(kFieldOfView, kAspect, kNearPlane, kFarPlane, m);
         benchmark::DoNotOptimize(m);
     }
 }
