@@ -1,0 +1,150 @@
+// page.test.mjs - the page itself: its title and a canvas that covers it at
+// any size, the first frame, one turn step per browser frame, the spin in
+// flat colours, and a browser without WebGL.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { WebPage, coloursOf, fitFrame, launchBrowser, usePage, waitUntil } from './session.mjs';
+
+const kBlack = '0,0,0';
+const kRed = '255,0,0';
+const kFlatColours = new Set([kBlack, kRed, '0,255,0', '0,0,255']);
+const kFramePeriod = 16; // milliseconds of the paused clock per browser frame
+
+const served = usePage();
+const withPage = served.withPage;
+
+async function layoutOf(page) {
+  return page.page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    const root = document.scrollingElement;
+    return {
+      title: document.title,
+      box: [box.left, box.top, box.width, box.height],
+      buffer: [canvas.width, canvas.height],
+      scrolls: root.scrollWidth > window.innerWidth || root.scrollHeight > window.innerHeight,
+    };
+  });
+}
+
+test('the page is titled "Quennic" and its canvas covers it, one buffer pixel per device pixel', async () => {
+  const cases = [
+    { viewport: { width: 240, height: 320 }, scale: 1 },
+    { viewport: { width: 800, height: 600 }, scale: 1 },
+    { viewport: { width: 180, height: 320 }, scale: 2 },
+  ];
+  for (const { viewport, scale } of cases) {
+    await withPage({ viewport, scale }, async (page) => {
+      const where = `${viewport.width}x${viewport.height} at scale ${scale}`;
+      await page.watchFor('start');
+      const layout = await layoutOf(page);
+      assert.equal(layout.title, 'Quennic');
+      assert.deepEqual(layout.box, [0, 0, viewport.width, viewport.height], where);
+      assert.deepEqual(layout.buffer, [viewport.width * scale, viewport.height * scale], where);
+      assert.equal(layout.scrolls, false, where);
+    });
+  }
+});
+
+test('resizing the page resizes the canvas and re-fits the picture', async () => {
+  await withPage({}, async (page) => {
+    await page.watchFor('start');
+    for (const viewport of [{ width: 400, height: 200 }, { width: 150, height: 450 }, { width: 320, height: 320 }]) {
+      await page.page.setViewportSize(viewport);
+      await page.watchFor('start');
+      assert.deepEqual((await layoutOf(page)).buffer, [viewport.width, viewport.height]);
+    }
+  });
+});
+
+// The red pixels' bounding box, and whether every pixel in it is red.
+function redBox({ width, height, rgb }) {
+  let left = width, right = -1, top = height, bottom = -1, count = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = 3 * (y * width + x);
+      if (rgb[i] === 255 && rgb[i + 1] === 0 && rgb[i + 2] === 0) {
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+        ++count;
+      }
+    }
+  }
+  const boxWidth = right - left + 1, boxHeight = bottom - top + 1;
+  return { left, top, width: boxWidth, height: boxHeight, solid: count === boxWidth * boxHeight };
+}
+
+test('the first frame is the red front face alone, square, centred and 0.4828 of the height', async () => {
+  // The face's half-side 0.5 at distance 2.5, under a 45-degree field of view.
+  const fraction = 0.2 / Math.tan(Math.PI / 8);
+  for (const viewport of [{ width: 240, height: 320 }, { width: 320, height: 240 }]) {
+    await withPage({ viewport, pausedClock: true }, async (page) => {
+      const where = `${viewport.width}x${viewport.height}`;
+      assert.deepEqual([...coloursOf(await page.frame())], [kBlack], `${where}: drawn before the first frame`);
+
+      await page.page.clock.runFor(kFramePeriod);
+      const frame = await page.frame();
+      assert.deepEqual([...coloursOf(frame)].sort(), [kBlack, kRed], where);
+      const face = redBox(frame);
+      assert.ok(face.solid, `${where}: the red face has holes`);
+      assert.ok(Math.abs(face.width - face.height) <= 1, `${where}: ${face.width}x${face.height} is not square`);
+      assert.ok(Math.abs(face.left + face.width / 2 - viewport.width / 2) <= 1, `${where}: not centred across`);
+      assert.ok(Math.abs(face.top + face.height / 2 - viewport.height / 2) <= 1, `${where}: not centred down`);
+      assert.ok(Math.abs(face.height - fraction * viewport.height) <= 1,
+                `${where}: the face is ${face.height} high, not ${fraction} of ${viewport.height}`);
+    });
+  }
+});
+
+test('each browser frame draws the next step of the turn, and nothing moves between frames', async () => {
+  await withPage({ pausedClock: true }, async (page) => {
+    let frames = 0;
+    for (const target of [10, 57, 240]) {
+      await page.page.clock.runFor(kFramePeriod * (target - frames));
+      frames = target;
+      const frame = await page.frame();
+      const fit = fitFrame(frame);
+      assert.ok(fit.shows.includes('start'), fit.describe);
+      // Frame k shows the box after k - 1 idle steps. Poses 180 apart look
+      // the same: the box turned half a turn about Y, red for red, green for
+      // green.
+      assert.equal(fit.pose.start % 180, (target - 1) % 180, `after ${target} frames: ${fit.describe}`);
+
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.ok((await page.frame()).rgb.equals(frame.rgb), 'the picture changed while no frame was due');
+    }
+  });
+});
+
+test('the box spins in flat red, green and blue', async () => {
+  await withPage({}, async (page) => {
+    const seen = [];
+    await waitUntil(async () => {
+      const frame = await page.frame();
+      if (!seen.some((earlier) => earlier.rgb.equals(frame.rgb))) seen.push(frame);
+      return seen.length >= 5;
+    }, 'five distinct frames');
+    for (const frame of seen) {
+      for (const colour of coloursOf(frame))
+        assert.ok(kFlatColours.has(colour), `colour ${colour} is not one of the box's`);
+      const fit = fitFrame(frame);
+      assert.ok(fit.shows.includes('start'), fit.describe);
+    }
+  });
+});
+
+test('without WebGL the page says so and the program ends with status 1', async () => {
+  const noWebGL = await launchBrowser(['--disable-webgl']);
+  try {
+    const page = await WebPage.open(noWebGL, served.url);
+    await waitUntil(async () => (await page.status()).exitStatus !== null, 'the program to end');
+    const status = await page.status();
+    assert.equal(status.exitStatus, 1);
+    assert.ok(status.shown);
+    assert.match(status.text, /needs WebGL/);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await noWebGL.close();
+  }
+});

@@ -1,0 +1,215 @@
+// session.mjs - the web page served on 127.0.0.1 and opened in headless
+// Chromium, with the steps a user takes: open the menu, choose an entry,
+// press a key, and watch the frames until they show a setting.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import { decodePng } from './png.mjs';
+
+const kServe = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
+
+// Chromium on a machine with no network and no GPU. Its sandbox will not
+// start as root, so only root goes without it.
+const kFlags = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// Bounds on polling; a healthy run needs a small part of each.
+export const kPageLimit = 10000;
+export const kFrameLimit = 10000;
+
+// The menu entries from top to bottom, as the user sees them.
+export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
+
+// How many distinct frames must agree before a setting counts as shown.
+const kAgreeingFrames = 3;
+
+const kSettings = ['start', 'reversed', 'culling-off'];
+
+export async function startServer(directory) {
+  const server = spawn(process.execPath, [kServe, '--port', '0', directory],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  let output = '';
+  for await (const chunk of server.stdout) {
+    output += chunk;
+    const url = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+    if (url) return { url: url[0], stop: () => server.kill() };
+  }
+  throw new Error(`the server did not start: ${output}`);
+}
+
+// Serves the page and starts a browser for the tests of one file. Each
+// test then runs its body on a fresh page with `withPage`, which fails it if
+// an error was thrown on the page.
+export function usePage() {
+  const shared = {};
+  before(async () => {
+    shared.server = await startServer(process.env.QUENNIC_WEB_DIR);
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.stop();
+  });
+  return {
+    get url() { return shared.server.url; },
+    async withPage(options, body) {
+      const page = await WebPage.open(shared.browser, shared.server.url, options);
+      try {
+        await body(page);
+        assert.deepEqual(page.errors, [], 'errors on the page');
+      } finally {
+        await page.close();
+      }
+    },
+  };
+}
+
+export async function launchBrowser(extraFlags = []) {
+  const flags = [...kFlags, ...extraFlags];
+  if (process.getuid?.() === 0) flags.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.QUENNIC_CHROMIUM, args: flags });
+}
+
+// A page of the program, with what went wrong on it collected as it runs.
+export class WebPage {
+  static async open(browser, url, { viewport = { width: 240, height: 320 }, scale = 1, touch = false,
+                                    pausedClock = false } = {}) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch });
+    const page = await context.newPage();
+    const self = new WebPage(context, page);
+    if (pausedClock) {
+      // Frames are then drawn only when the test moves the clock on.
+      const start = new Date('2026-01-01T00:00:00Z');
+      await page.clock.install({ time: start });
+      await page.clock.pauseAt(new Date(start.getTime() + 1000));
+    }
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module?.calledRun || !document.getElementById('status').hidden,
+                               null, { timeout: kPageLimit });
+    return self;
+  }
+
+  constructor(context, page) {
+    this.context = context;
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+  }
+
+  close() {
+    return this.context.close();
+  }
+
+  // The page as the user sees it, in device pixels.
+  async frame() {
+    return decodePng(await this.page.screenshot());
+  }
+
+  // The status line: its text, and the exit status once the program ended.
+  async status() {
+    return this.page.locator('#status').evaluate((line) => ({
+      shown: !line.hidden,
+      text: line.textContent,
+      exitStatus: line.dataset.exitStatus === undefined ? null : Number(line.dataset.exitStatus),
+    }));
+  }
+
+  // The open menu's box and its entries' texts, or null if none is open.
+  async menu() {
+    return this.page.evaluate(() => {
+      const menu = document.querySelector('[role=menu]');
+      if (!menu) return null;
+      const box = menu.getBoundingClientRect();
+      const items = [...menu.querySelectorAll('[role=menuitem]')];
+      return {
+        x: box.left, y: box.top, width: box.width, height: box.height,
+        entries: items.map((item) => item.textContent),
+        centres: items.map((item) => {
+          const r = item.getBoundingClientRect();
+          return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+        }),
+      };
+    });
+  }
+
+  // Presses the left button at (x, y), or taps there on a touch screen,
+  // and waits for the menu.
+  async openMenu(x, y, { tap = false } = {}) {
+    if (tap) {
+      await this.page.touchscreen.tap(x, y);
+    } else {
+      await this.page.mouse.move(x, y);
+      await this.page.mouse.down();
+      await this.page.mouse.up();
+    }
+    await this.page.waitForSelector('[role=menu]', { timeout: kFrameLimit });
+    return this.menu();
+  }
+
+  // Opens the menu in the middle of the page and clicks on an entry.
+  async choose(entry) {
+    const { width, height } = this.page.viewportSize();
+    const menu = await this.openMenu(width / 4, height / 4);
+    const centre = menu.centres[kEntries.indexOf(entry)];
+    await this.page.mouse.click(centre.x, centre.y);
+    await this.page.waitForSelector('[role=menu]', { state: 'detached', timeout: kFrameLimit });
+  }
+
+  // Watches frames until they show `expected` and, between them, rule out
+  // both other settings; once a frame shows it, every later one must too.
+  async watchFor(expected) {
+    const deadline = Date.now() + kFrameLimit;
+    const ruledOut = new Set();
+    let previous = null;
+    let agreeing = 0;
+    let last = 'no frame was taken';
+    while (Date.now() < deadline) {
+      const image = await this.frame();
+      if (previous && image.rgb.equals(previous.rgb)) continue;
+      previous = image;
+      const fit = fitFrame(image);
+      last = fit.describe;
+      if (!fit.shows.includes(expected)) {
+        if (agreeing > 0) throw new Error(`a frame stopped showing ${expected}: ${last}`);
+        continue;
+      }
+      ++agreeing;
+      for (const other of fit.rulesOut) ruledOut.add(other);
+      if (agreeing >= kAgreeingFrames && kSettings.every((s) => s === expected || ruledOut.has(s))) return;
+    }
+    throw new Error(`the frames never showed ${expected} alone; the last one, ${last}`);
+  }
+}
+
+// Which settings a frame shows and rules out, and the best pose of each:
+// see quennic_fit_frame.
+export function fitFrame({ width, height, rgb }) {
+  const result = spawnSync(process.env.QUENNIC_FIT_FRAME, [String(width), String(height)], { input: rgb });
+  if (result.status !== 0) throw new Error(`quennic_fit_frame failed: ${result.stderr}`);
+  return JSON.parse(result.stdout);
+}
+
+// The colours a frame holds, each as "r,g,b".
+export function coloursOf({ rgb }) {
+  const colours = new Set();
+  for (let i = 0; i < rgb.length; i += 3) colours.add(`${rgb[i]},${rgb[i + 1]},${rgb[i + 2]}`);
+  return colours;
+}
+
+export async function waitUntil(condition, what, limit = kFrameLimit) {
+  const deadline = Date.now() + limit;
+  while (Date.now() < deadline) {
+    if (await condition()) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
