@@ -2,14 +2,14 @@
 // Chromium, with the steps a user takes: open the menu, choose an entry,
 // press a key, and watch the frames until they show a setting.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { after, before } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { decodePng } from './png.mjs';
+import { startServer } from './server.mjs';
 
-const kServe = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
+export { startServer };
 
 // Chromium on a machine with no network and no GPU. Its sandbox will not
 // start as root, so only root goes without it.
@@ -33,18 +33,6 @@ export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 const kAgreeingFrames = 3;
 
 const kSettings = ['start', 'reversed', 'culling-off'];
-
-export async function startServer(directory) {
-  const server = spawn(process.execPath, [kServe, '--port', '0', directory],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  let output = '';
-  for await (const chunk of server.stdout) {
-    output += chunk;
-    const url = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (url) return { url: url[0], stop: () => server.kill() };
-  }
-  throw new Error(`the server did not start: ${output}`);
-}
 
 // Serves the page and starts a browser for the tests of one file. Each
 // test then runs its body on a fresh page with `withPage`, which fails it if
@@ -73,10 +61,10 @@ export function usePage() {
   };
 }
 
-export async function launchBrowser(extraFlags = []) {
+export async function launchBrowser(extraFlags = [], { headless = true } = {}) {
   const flags = [...kFlags, ...extraFlags];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  return chromium.launch({ executablePath: process.env.QUENNIC_CHROMIUM, args: flags });
+  return chromium.launch({ executablePath: process.env.QUENNIC_CHROMIUM, args: flags, headless });
 }
 
 // A page of the program, with what went wrong on it collected as it runs.
