@@ -1,0 +1,30 @@
+// take_pictures.mjs - takes the README's pictures of the web page in
+// Chromium: the box at a phone's size, and the menu open on it.
+//
+//   DISPLAY=... node tests/web/take_pictures.mjs WEB_DIRECTORY OUTPUT_DIRECTORY
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+import { WebPage, launchBrowser, startServer } from './session.mjs';
+
+const kViewport = { width: 360, height: 640 };
+// A pose that shows three faces of the box at once.
+const kPose = 100;
+
+const [webDirectory, outputDirectory] = process.argv.slice(2);
+const server = await startServer(webDirectory);
+// A headless screenshot leaves a canvas that is not being redrawn blank
+// behind an open menu, so the browser runs in a window, on the display
+// that take-web-pictures.sh starts.
+const browser = await launchBrowser([], { headless: false });
+try {
+  // On a paused clock, frame n + 1 shows pose n.
+  const page = await WebPage.open(browser, server.url, { viewport: kViewport, pausedClock: true });
+  await page.page.clock.runFor(16 * (kPose + 1));
+  await writeFile(join(outputDirectory, 'web.png'), await page.page.screenshot());
+  await page.openMenu(100, 380);
+  await writeFile(join(outputDirectory, 'web-menu.png'), await page.page.screenshot());
+} finally {
+  await browser.close();
+  server.stop();
+}
