@@ -32,8 +32,6 @@ export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 // How many distinct frames must agree before a setting counts as shown.
 const kAgreeingFrames = 3;
 
-const kSettings = ['start', 'reversed', 'culling-off'];
-
 // Serves the page and starts a browser for the tests of one file. Each
 // test then runs its body on a fresh page with `withPage`, which fails it if
 // an error was thrown on the page.
@@ -143,7 +141,7 @@ export class WebPage {
     return this.menu();
   }
 
-  // Opens the menu in the middle of the page and clicks on an entry.
+  // Opens the menu a quarter of the way into the page and clicks on an entry.
   async choose(entry) {
     const { width, height } = this.page.viewportSize();
     const menu = await this.openMenu(width / 4, height / 4);
@@ -172,7 +170,8 @@ export class WebPage {
       }
       ++agreeing;
       for (const other of fit.rulesOut) ruledOut.add(other);
-      if (agreeing >= kAgreeingFrames && kSettings.every((s) => s === expected || ruledOut.has(s))) return;
+      if (agreeing >= kAgreeingFrames && Object.keys(fit.pose).every((s) => s === expected || ruledOut.has(s)))
+        return;
     }
     throw new Error(`the frames never showed ${expected} alone; the last one, ${last}`);
   }
