@@ -3,12 +3,18 @@
 
 #include "camera.h"
 #include "controls.h"
+#include "options.h"
 #include "scene.h"
 
 #include <GL/glut.h>
 
+#include <cstdio>
+
 int run(int argc, char** argv)
 {
+    if (answerOwnOption(argc, argv, stdout))
+        return 0;
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(kWindowTitle);

@@ -8,8 +8,9 @@ constexpr float kFieldOfView = 45.0f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 100.0f;
 
-// Hands the command line to GLUT, opens the window, registers the callbacks
-// and the menu and runs GLUT's loop, which does not return.
+// Answers --help and --version and returns 0; otherwise hands the command
+// line to GLUT, opens the window, registers the callbacks and the menu and
+// runs GLUT's loop, which does not return.
 int run(int argc, char** argv);
 
 // Sets the render state that holds for the whole run; needs a current context.

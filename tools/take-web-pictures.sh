@@ -13,4 +13,4 @@ xvfb=$!
 trap 'kill "$xvfb"' EXIT
 read -r display <&3
 DISPLAY=":$display" QUENNIC_CHROMIUM="$(command -v chromium)" \
-    node tests/web/take_pictures.mjs build-web/web docs
+    node tools/take_web_pictures.mjs build-web/web docs

@@ -7,4 +7,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build
 cmake --build build -j4 --target take_pictures
-./build/tests/take_pictures docs
+./build/tools/take_pictures docs

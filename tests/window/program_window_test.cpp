@@ -265,4 +265,25 @@ TEST(ProgramWithoutDisplay, ReportsItAndEndsWithStatusOne)
     EXPECT_NE(program.output().find("failed to open display"), std::string::npos) << program.output();
 }
 
+// With no display at all, these answer and end with status 0, so they are
+// answered before the display is opened.
+TEST(ProgramWithoutDisplay, AnswersHelpAndVersion)
+{
+    const struct {
+        const char* option;
+        const char* starts;
+    } cases[] = {
+        {"--help", "Usage: quennic [OPTION]...\n"},
+        {"--version", "quennic " QUENNIC_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        Process program({QUENNIC_EXECUTABLE, c.option}, "");
+        ASSERT_TRUE(program.started());
+        const std::optional<int> status = program.waitForExit(kExitLimit);
+        ASSERT_TRUE(status) << c.option << ": the program is still running";
+        EXPECT_EQ(*status, 0) << c.option << ": " << program.output();
+        EXPECT_EQ(program.output().rfind(c.starts, 0), 0u) << c.option << ": " << program.output();
+    }
+}
+
 } // namespace

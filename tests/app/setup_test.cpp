@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 using ::testing::ElementsAre;
 using ::testing::Pair;
@@ -68,6 +70,50 @@ TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
     EXPECT_THAT(glut.menuEntries,
                 ElementsAre(Pair("Toggle Culling", 3), Pair("Reverse Culling", 2), Pair("Quit", 1)));
     EXPECT_EQ(glut.menuButton, GLUT_LEFT_BUTTON);
+}
+
+// --help and --version are answered before GLUT sees the command line, so
+// they work with no display; anything else goes to GLUT.
+TEST_F(Startup, AnswersHelpAndVersionWithoutOpeningAnything)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {{"--version"}, "quennic " QUENNIC_VERSION "\n"},
+        {{"-geometry", "240x320", "--version"}, "quennic " QUENNIC_VERSION "\n"},
+        {{"--help"}, "Usage: quennic [OPTION]...\n"},
+        {{"-iconic", "--help", "--version"}, "Usage: quennic [OPTION]...\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> strings = {"quennic"};
+        strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& s : strings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        standin::reset();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(run(static_cast<int>(strings.size()), argv.data()), 0);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+
+        EXPECT_THAT(output, ::testing::StartsWith(c.output)) << strings.back();
+        EXPECT_TRUE(standin::glut.calls.empty()) << strings.back() << ": GLUT was called";
+    }
+}
+
+TEST_F(Startup, UsageNamesTheControlsAndFreeglutsOptions)
+{
+    char program[] = "quennic";
+    char help[] = "--help";
+    char* argv[] = {program, help, nullptr};
+    ::testing::internal::CaptureStdout();
+    run(2, argv);
+    const std::string usage = ::testing::internal::GetCapturedStdout();
+    for (const char* text : {"Toggle Culling", "Reverse Culling", "Quit", "Up key", "-display", "-geometry",
+                             "-iconic", "-direct", "-indirect", "-gldebug", "-sync", "--version"})
+        EXPECT_THAT(usage, ::testing::HasSubstr(text));
 }
 
 TEST_F(Startup, TheFirstPassOfTheLoopDrawsTheBox)
@@ -174,6 +220,19 @@ TEST_P(Reshape, FitsViewportAndProjectionAndLeavesModelviewCurrent)
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), identity());
+}
+
+// The projection's own values, stated apart from the program's constants: a
+// 45-degree field of view and planes at 1 and 100, on a square window.
+TEST_F(ProgramTest, ReshapeProjectsWithA45DegreeViewAndPlanesAt1And100)
+{
+    reshape(320, 320);
+
+    const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
+    const Mat4f expected = {2.4142134f, 0, 0,          0,  0, 2.4142134f, 0,           0,
+                            0,          0, -1.020202f, -1, 0, 0,          -2.0202019f, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(projection[i], expected[i]) << "element " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,11 @@
-// take_pictures.mjs - takes the README's pictures of the web page in
+// take_web_pictures.mjs - takes the README's pictures of the web page in
 // Chromium: the box at a phone's size, and the menu open on it.
 //
-//   DISPLAY=... node tests/web/take_pictures.mjs WEB_DIRECTORY OUTPUT_DIRECTORY
+//   DISPLAY=... node tools/take_web_pictures.mjs WEB_DIRECTORY OUTPUT_DIRECTORY
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { WebPage, launchBrowser, startServer } from './session.mjs';
+import { WebPage, launchBrowser, startServer } from '../tests/web/session.mjs';
 
 const kViewport = { width: 360, height: 640 };
 // A pose that shows three faces of the box at once.
