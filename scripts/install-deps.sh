@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # install-deps.sh - installs what Quennic needs from Debian 12's own packages.
 #
-#   scripts/install-deps.sh run    what building and running the program needs
-#   scripts/install-deps.sh test   that, and what every test and benchmark
-#                                  needs: the web page, the browser tests and
-#                                  their driver, and the Debian package checks
+#   scripts/install-deps.sh run      what building and running the program needs
+#   scripts/install-deps.sh package  that, and what `cpack -G DEB` needs
+#   scripts/install-deps.sh test     all that, and what every test and
+#                                    benchmark needs: the web page, the browser
+#                                    tests and their driver, and the checkers
+#                                    of the Debian package
 #
 # It installs only what is missing, so it is safe to run again, and runs
 # `apt-get update` once before it does. It uses sudo when not run as root.
@@ -16,21 +18,24 @@ run_packages=(
     cmake g++ make pkg-config
     freeglut3-dev libgl-dev libgl1-mesa-dri
 )
+# Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
+package_packages=(dpkg-dev file)
 # The tests and benchmarks: headless contexts, GLU, the window tests' X
-# server, the web page and its browser, and the package checks.
+# server, the web page and its browser, and the package's checkers.
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev zlib1g-dev
     nodejs emscripten chromium
-    dpkg-dev file lintian desktop-file-utils appstream man-db
+    lintian desktop-file-utils appstream man-db
 )
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
-    test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+    package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test) wanted=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|package|test" >&2
         exit 2
         ;;
 esac

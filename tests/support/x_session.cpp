@@ -335,3 +335,9 @@ void XClient::resize(WindowId window, int width, int height)
     XResizeWindow(display_, window, width, height);
     XSync(display_, False);
 }
+
+void XClient::place(WindowId window, int x, int y)
+{
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}

@@ -107,6 +107,8 @@ public:
     void requestClose(WindowId window);
     // What a window manager does when the user drags the window's border.
     void resize(WindowId window, int width, int height);
+    // What a window manager does when it places a new window.
+    void place(WindowId window, int x, int y);
 
 private:
     _XDisplay* display_ = nullptr;

@@ -1,0 +1,272 @@
+// package_test.cpp - the Debian package as a user's system sees it: what it
+// holds, what its control file says, what Debian's own checkers make of it,
+// and that its desktop entry starts the program.
+#include "x_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Result {
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+// Runs a shell command line and collects what it prints.
+Result shell(const std::string& command)
+{
+    Result result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool haveTool(const std::string& name)
+{
+    return shell("command -v " + name).status == 0;
+}
+
+std::string quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "Key=value" lines of a desktop entry, or "Key: value" lines of a control file.
+std::map<std::string, std::string> fields(const std::string& text, char separator)
+{
+    std::map<std::string, std::string> result;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(separator);
+        if (at == std::string::npos || line.empty() || line[0] == ' ')
+            continue;
+        std::size_t value = at + 1;
+        while (value < line.size() && line[value] == ' ')
+            ++value;
+        result[line.substr(0, at)] = line.substr(value);
+    }
+    return result;
+}
+
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Every file the package must install, and nothing else.
+std::set<std::string> expectedFiles()
+{
+    std::set<std::string> files = {
+        "/usr/bin/quennic",
+        "/usr/share/applications/quennic.desktop",
+        "/usr/share/metainfo/" QUENNIC_APP_ID ".metainfo.xml",
+        "/usr/share/icons/hicolor/scalable/apps/quennic.svg",
+        "/usr/share/man/man6/quennic.6.gz",
+        "/usr/share/doc/quennic/copyright",
+        "/usr/share/doc/quennic/changelog.gz",
+    };
+    for (int size : kIconSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        files.insert("/usr/share/icons/hicolor/" + name + "/apps/quennic.png");
+    }
+    return files;
+}
+
+class Package : public ::testing::Test {
+protected:
+    // Unpacks the package once for the whole suite.
+    static void SetUpTestSuite()
+    {
+        const std::string architecture = shell("dpkg --print-architecture").output;
+        deb_ = fs::path(QUENNIC_PACKAGE_DIR) /
+               ("quennic_" QUENNIC_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb");
+        root_ = fs::temp_directory_path() / ("quennic-package-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        unpacked_ = shell("dpkg-deb -x " + quoted(deb_) + " " + quoted(root_));
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(deb_)) << "no package at " << deb_ << " (cpack -G DEB makes it)";
+        ASSERT_EQ(unpacked_.status, 0) << unpacked_.output;
+    }
+
+    static inline fs::path deb_;
+    static inline fs::path root_;
+    static inline Result unpacked_;
+};
+
+TEST_F(Package, HoldsTheProgramAndItsDesktopFilesAndNothingElse)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        if (!entry.is_directory())
+            files.insert("/" + fs::relative(entry.path(), root_).string());
+    }
+    EXPECT_EQ(files, expectedFiles());
+
+    const auto mode = fs::status(root_ / "usr/bin/quennic").permissions();
+    EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
+}
+
+TEST_F(Package, IconsAreTheSizesTheirFoldersName)
+{
+    for (int size : kIconSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = readFile(root_ / "usr/share/icons/hicolor" / name / "apps/quennic.png");
+        ASSERT_GE(png.size(), 24u) << name;
+        ASSERT_EQ(png.substr(1, 3), "PNG") << name;
+        // The IHDR chunk's width and height, big-endian, at bytes 16 and 20.
+        const auto word = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+                   (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(word(16), size) << name;
+        EXPECT_EQ(word(20), size) << name;
+    }
+    EXPECT_THAT(readFile(root_ / "usr/share/icons/hicolor/scalable/apps/quennic.svg"), HasSubstr("<polygon"));
+}
+
+TEST_F(Package, ControlNamesTheProgramAndItsResolvedDependencies)
+{
+    const Result control = shell("dpkg-deb -f " + quoted(deb_));
+    ASSERT_EQ(control.status, 0) << control.output;
+    auto field = fields(control.output, ':');
+    EXPECT_EQ(field["Package"], "quennic");
+    EXPECT_EQ(field["Version"], QUENNIC_VERSION);
+    EXPECT_EQ(field["Section"], "graphics");
+    EXPECT_THAT(field["Maintainer"], ::testing::MatchesRegex(".+ <.+@.+>"));
+    EXPECT_THAT(field["Description"], ::testing::Not(::testing::IsEmpty()));
+    EXPECT_THAT(control.output, ::testing::ContainsRegex("Description: [^\n]+\n [^\n]+"))
+        << "no extended description";
+    // Worked out from the libraries the program links.
+    EXPECT_THAT(field["Depends"], HasSubstr("libglut3.12"));
+    EXPECT_THAT(field["Depends"], HasSubstr("libc6"));
+}
+
+TEST_F(Package, LintianFindsNoErrorsOrWarnings)
+{
+    if (!haveTool("lintian"))
+        GTEST_SKIP() << "lintian not found; install lintian";
+    const Result lintian = shell("lintian --fail-on error,warning " + quoted(deb_));
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    EXPECT_THAT(lintian.output, ::testing::Not(::testing::ContainsRegex("(^|\n)[EW]: "))) << lintian.output;
+}
+
+TEST_F(Package, DesktopEntryValidatesAndNamesTheProgramAndItsIcon)
+{
+    if (!haveTool("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate not found; install desktop-file-utils";
+    const fs::path entry = root_ / "usr/share/applications/quennic.desktop";
+    const Result validate = shell("desktop-file-validate " + quoted(entry));
+    EXPECT_EQ(validate.status, 0) << validate.output;
+    EXPECT_EQ(validate.output, "");
+
+    auto field = fields(readFile(entry), '=');
+    EXPECT_EQ(field["Name"], "Quennic");
+    EXPECT_EQ(field["Exec"], "quennic");
+    EXPECT_EQ(field["Icon"], "quennic");
+    EXPECT_EQ(field["Categories"], "Education;ComputerScience;");
+}
+
+TEST_F(Package, MetainfoValidatesAndShowsTheReadmePictures)
+{
+    if (!haveTool("appstreamcli"))
+        GTEST_SKIP() << "appstreamcli not found; install appstream";
+    const fs::path metainfo = root_ / "usr/share/metainfo/" QUENNIC_APP_ID ".metainfo.xml";
+    const Result validate = shell("appstreamcli validate --no-net " + quoted(metainfo));
+    EXPECT_EQ(validate.status, 0) << validate.output;
+
+    const std::string text = readFile(metainfo);
+    EXPECT_THAT(text, HasSubstr("<id>" QUENNIC_APP_ID "</id>"));
+    EXPECT_THAT(text, HasSubstr("<launchable type=\"desktop-id\">quennic.desktop</launchable>"));
+    EXPECT_THAT(text, HasSubstr("<project_license>MIT</project_license>"));
+    for (const char* picture : {"start.png", "reversed.png", "culling-off.png"}) {
+        EXPECT_THAT(text, HasSubstr(std::string("/") + picture + "</image>"));
+        EXPECT_TRUE(fs::exists(fs::path(QUENNIC_SOURCE_DIR) / "docs" / picture)) << picture;
+    }
+}
+
+TEST_F(Package, ManualPageReadsWithoutWarnings)
+{
+    if (!haveTool("man"))
+        GTEST_SKIP() << "man not found; install man-db";
+    const fs::path page = root_ / "usr/share/man/man6/quennic.6.gz";
+    // man exits 0 even when it warns, so what it says is what counts.
+    const Result man = shell("MANWIDTH=80 man --warnings -l " + quoted(page) + " >/dev/null");
+    EXPECT_EQ(man.status, 0) << man.output;
+    EXPECT_EQ(man.output, "");
+
+    const Result text = shell("MANWIDTH=80 man -l " + quoted(page));
+    for (const char* section : {"CONTROLS", "OPTIONS", "EXIT STATUS", "-geometry", "--help"})
+        EXPECT_THAT(text.output, HasSubstr(section));
+}
+
+TEST_F(Package, CopyrightNamesTheMitLicence)
+{
+    const std::string copyright = readFile(root_ / "usr/share/doc/quennic/copyright");
+    EXPECT_THAT(copyright, HasSubstr("MIT"));
+    EXPECT_THAT(copyright, HasSubstr("Permission is hereby granted, free of charge"));
+}
+
+// What a desktop does when the user picks Quennic from its menu: runs the
+// entry's Exec line, with the package's programs on PATH.
+TEST_F(Package, DesktopEntryCommandOpensTheQuennicWindow)
+{
+    XServer server(640, 480);
+    if (!server.ok())
+        GTEST_SKIP() << server.failure();
+    XClient x(server.display());
+    ASSERT_TRUE(x.ok()) << x.failure();
+
+    auto field = fields(readFile(root_ / "usr/share/applications/quennic.desktop"), '=');
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((root_ / "usr/bin").string() + ":" + path).c_str(), 1);
+    Process program({field["Exec"]}, server.display());
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(program.started());
+
+    const std::optional<WindowId> window = x.waitForWindow("Quennic", after(10s));
+    ASSERT_TRUE(window) << "no window titled \"Quennic\"; the program said: " << program.output();
+    // With no window manager here, the window is put on the screen as one would.
+    x.place(*window, 0, 0);
+    bool drawn = false;
+    for (const Deadline deadline = after(10s); !drawn && Clock::now() < deadline;) {
+        const std::optional<Image> frame = x.capture(*window);
+        drawn = frame && (frame->contains(Colour::kRed) || frame->contains(Colour::kGreen));
+    }
+    EXPECT_TRUE(drawn) << "the window never showed the box";
+
+    x.requestClose(*window);
+    EXPECT_EQ(program.waitForExit(5s), 0);
+}
+
+} // namespace
