@@ -66,9 +66,13 @@ const float boxVertices[kBoxVertexCount * 3] = {
 
 float xrot = 0.0f;
 float yrot = 0.0f;
+bool windowTooLarge = false;
 
 void display()
 {
+    if (windowTooLarge)
+        return;
+
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glLoadIdentity();

@@ -27,7 +27,11 @@ constexpr float kAngleWrap = 360.0f * 1000.0f;
 extern float xrot;
 extern float yrot;
 
-// The display callback: draws one frame and swaps buffers.
+// True while the window is larger than the renderer can draw (see reshape()).
+extern bool windowTooLarge;
+
+// The display callback: draws one frame and swaps buffers, unless the window
+// is too large, when it does nothing.
 void display();
 
 // The idle callback: turns the box one step and asks for a redisplay.

@@ -8,18 +8,37 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+
+int maxWindowWidth = kMaxWindowSide;
+int maxWindowHeight = kMaxWindowSide;
 
 int run(int argc, char** argv)
 {
     if (answerOwnOption(argc, argv, stdout))
         return 0;
+    std::optional<Geometry> geometry;
+    if (!checkGeometry(argc, argv, geometry, stderr))
+        return 1;
 
     glutInit(&argc, argv);
+    // Given a -geometry with no size, freeglut makes the window with a size it
+    // never set; this is the size it gives when there is no -geometry at all.
+    if (geometry && !geometry->hasSize)
+        glutInitWindowSize(kGlutDefaultWindowSide, kGlutDefaultWindowSide);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(kWindowTitle);
 
     init();
+    // The renderer's limit is known only now, before the first frame.
+    findWindowLimit();
+    if (geometry && (geometry->width > maxWindowWidth || geometry->height > maxWindowHeight)) {
+        std::fprintf(stderr, "quennic: -geometry \"%dx%d\": larger than this renderer can draw; expected at most %dx%d\n",
+                     geometry->width, geometry->height, maxWindowWidth, maxWindowHeight);
+        return 1;
+    }
 
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
@@ -50,8 +69,25 @@ void init()
     glEnable(GL_CULL_FACE);
 }
 
+void findWindowLimit()
+{
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    maxWindowWidth = std::min<int>(dims[0], kMaxWindowSide);
+    maxWindowHeight = std::min<int>(dims[1], kMaxWindowSide);
+}
+
 void reshape(int width, int height)
 {
+    // Swapping the buffers of a window past the limit crashes in X (the image
+    // is more bytes than Xlib can count), so nothing is drawn until the
+    // window is back within it.
+    windowTooLarge = width > maxWindowWidth || height > maxWindowHeight;
+    if (windowTooLarge) {
+        glutReshapeWindow(std::min(width, maxWindowWidth), std::min(height, maxWindowHeight));
+        return;
+    }
+
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, width, height);

@@ -8,14 +8,27 @@ constexpr float kFieldOfView = 45.0f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 100.0f;
 
-// Answers --help and --version and returns 0; otherwise hands the command
-// line to GLUT, opens the window, registers the callbacks and the menu and
-// runs GLUT's loop, which does not return.
+// The window size GLUT gives when the command line asks for none.
+constexpr int kGlutDefaultWindowSide = 300;
+
+// The largest window the program draws in: the renderer's largest viewport,
+// within what X can carry. Both start at the X limit.
+extern int maxWindowWidth;
+extern int maxWindowHeight;
+
+// Answers --help and --version and returns 0, and returns 1 with a line on
+// stderr for a -geometry it cannot draw; otherwise hands the command line to
+// GLUT, opens the window, registers the callbacks and the menu and runs
+// GLUT's loop, which does not return.
 int run(int argc, char** argv);
 
 // Sets the render state that holds for the whole run; needs a current context.
 void init();
 
+// Sets maxWindowWidth and maxWindowHeight; needs a current context.
+void findWindowLimit();
+
 // The reshape callback: fits the viewport and the projection to the window
-// and leaves the modelview matrix current and reset.
+// and leaves the modelview matrix current and reset. A window larger than
+// the limit is asked back within it instead, and sets windowTooLarge.
 void reshape(int width, int height);

@@ -3,11 +3,13 @@
 #include "program_fixture.h"
 
 #include "camera.h"
+#include "options.h"
 
 #include <gmock/gmock.h>
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -241,3 +243,117 @@ INSTANTIATE_TEST_SUITE_P(
                       ReshapeCase{"square", 240, 240, 1.0f}, ReshapeCase{"zero_width", 0, 320, 0.0f},
                       ReshapeCase{"zero_height_counts_as_one_row", 320, 0, 320.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs run() on this command line after the program's name, and keeps what it
+// wrote to stderr.
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+Outcome runWith(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "quennic");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    Outcome result;
+    ::testing::internal::CaptureStderr();
+    result.status = run(static_cast<int>(arguments.size()), argv.data());
+    result.err = ::testing::internal::GetCapturedStderr();
+    return result;
+}
+
+TEST_F(Startup, RefusesAMalformedGeometryBeforeOpeningAnything)
+{
+    const Outcome result = runWith({"-geometry", "0x0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, ::testing::StartsWith("quennic: -geometry \"0x0\": expected"));
+    EXPECT_TRUE(standin::glut.calls.empty()) << "GLUT was called";
+}
+
+// The renderer's limit is known once the context exists; the run stops there,
+// before any callback is registered or a frame drawn.
+TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
+{
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    if (dims[0] >= kMaxWindowSide)
+        GTEST_SKIP() << "this renderer draws every size X can carry";
+
+    const std::string tooWide = std::to_string(dims[0] + 1) + "x100";
+    const Outcome result = runWith({"-geometry", tooWide});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quennic: -geometry \"" + tooWide + "\": larger than this renderer can draw; expected at most " +
+                              std::to_string(dims[0]) + "x" + std::to_string(dims[1]) + "\n");
+    EXPECT_THAT(standin::glut.calls, ElementsAre("glutInit", "glutInitDisplayMode", "glutCreateWindow"));
+
+    standin::reset();
+    const std::string largest = std::to_string(dims[0]) + "x" + std::to_string(dims[1]);
+    EXPECT_EQ(runWith({"-geometry", largest}).status, 0);
+    EXPECT_EQ(standin::glut.calls.back(), "glutMainLoop");
+}
+
+// A -geometry with only a position, or nothing, gets the size GLUT gives a
+// window when there is no -geometry.
+TEST_F(Startup, GeometryWithoutASizeGetsGlutsDefaultSize)
+{
+    for (const char* geometry : {"+30+20", "=-10-10", "", "="}) {
+        standin::reset();
+        EXPECT_EQ(runWith({"-geometry", geometry}).status, 0) << geometry;
+        const auto& calls = standin::glut.calls;
+        ASSERT_GE(calls.size(), 3u) << geometry;
+        EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+                    ElementsAre("glutInit", "glutInitWindowSize", "glutInitDisplayMode"))
+            << geometry;
+        EXPECT_EQ(standin::glut.initWindowSize, std::make_pair(300, 300)) << geometry;
+    }
+    for (const std::vector<std::string>& line : {std::vector<std::string>{}, {"-geometry", "240x320"}}) {
+        standin::reset();
+        runWith(line);
+        EXPECT_THAT(standin::glut.calls, ::testing::Not(::testing::Contains("glutInitWindowSize")));
+    }
+}
+
+// A window made larger than the renderer draws while the program runs is
+// asked back within the limit, and no frame is drawn or swapped until the
+// reshape that says it is.
+TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUntilThen)
+{
+    findWindowLimit();
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    EXPECT_EQ(maxWindowWidth, std::min<int>(dims[0], kMaxWindowSide));
+    EXPECT_EQ(maxWindowHeight, std::min<int>(dims[1], kMaxWindowSide));
+    const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
+
+    const struct {
+        int width, height;
+        std::pair<int, int> asked;
+    } cases[] = {
+        {kMaxWindowSide, kMaxWindowSide, {maxWindowWidth, maxWindowHeight}},
+        {maxWindowWidth + 1, 200, {maxWindowWidth, 200}},
+        {200, maxWindowHeight + 1, {200, maxWindowHeight}},
+        {65535, 65535, {maxWindowWidth, maxWindowHeight}},
+    };
+    for (const auto& c : cases) {
+        if (c.width <= maxWindowWidth && c.height <= maxWindowHeight)
+            continue;
+        standin::reset();
+        reshape(c.width, c.height);
+        EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(c.asked)) << c.width << "x" << c.height;
+        EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projection) << "the projection changed";
+        display();
+        EXPECT_EQ(standin::glut.swaps, 0) << c.width << "x" << c.height << ": a frame was swapped";
+    }
+
+    standin::reset();
+    reshape(width_, height_);
+    EXPECT_TRUE(standin::glut.reshapeWindow.empty());
+    View start;
+    start.width = width_;
+    start.height = height_;
+    EXPECT_EQ(compareWithReference(frame(), start), "");
+    EXPECT_EQ(standin::glut.swaps, 1);
+}

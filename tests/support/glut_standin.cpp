@@ -31,6 +31,12 @@ void glutInitDisplayMode(unsigned int mode)
 }
 
 // The test's context is already current, as GLUT's would be after this call.
+void glutInitWindowSize(int width, int height)
+{
+    glut.calls.push_back("glutInitWindowSize");
+    glut.initWindowSize = {width, height};
+}
+
 int glutCreateWindow(const char* title)
 {
     glut.calls.push_back("glutCreateWindow");
@@ -101,4 +107,9 @@ void glutSwapBuffers()
 void glutPostRedisplay()
 {
     ++glut.redisplays;
+}
+
+void glutReshapeWindow(int width, int height)
+{
+    glut.reshapeWindow.emplace_back(width, height);
 }

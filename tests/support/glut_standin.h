@@ -14,6 +14,7 @@ struct Glut {
 
     int argc = -1;
     char** argv = nullptr;
+    std::pair<int, int> initWindowSize = {-1, -1};
     unsigned displayMode = 0;
     std::string windowTitle;
     bool depthTestOnAtCreateWindow = false;
@@ -27,6 +28,7 @@ struct Glut {
     std::vector<std::pair<std::string, int>> menuEntries;
     int menuButton = -1;
 
+    std::vector<std::pair<int, int>> reshapeWindow;
     int swaps = 0;
     int redisplays = 0;
 };

@@ -7,6 +7,7 @@
 #include "glut_standin.h"
 
 #include "controls.h"
+#include "options.h"
 #include "scene.h"
 #include "setup.h"
 
@@ -39,6 +40,9 @@ protected:
         xrot = 0.0f;
         yrot = 0.0f;
         frontFaceCCW = true;
+        windowTooLarge = false;
+        maxWindowWidth = kMaxWindowSide;
+        maxWindowHeight = kMaxWindowSide;
         standin::reset();
     }
 

@@ -1,0 +1,139 @@
+// options_test.cpp - which -geometry values the program lets through to GLUT,
+// and the line it writes for one it refuses.
+#include "options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GeometryCase {
+    const char* text;
+    bool accepted;
+    bool hasSize;
+    int width, height;
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
+class GeometryValue : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(GeometryValue, IsReadAsGlutReadsIt)
+{
+    const GeometryCase& c = GetParam();
+    const std::optional<Geometry> geometry = parseGeometry(c.text);
+    ASSERT_EQ(geometry.has_value(), c.accepted);
+    if (!geometry)
+        return;
+    EXPECT_EQ(geometry->hasSize, c.hasSize);
+    if (c.hasSize) {
+        EXPECT_EQ(geometry->width, c.width);
+        EXPECT_EQ(geometry->height, c.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, GeometryValue,
+    ::testing::Values(GeometryCase{"240x320", true, true, 240, 320}, GeometryCase{"240X320", true, true, 240, 320},
+                      GeometryCase{"=320x240+10+10", true, true, 320, 240},
+                      GeometryCase{"1x1-0-0", true, true, 1, 1}, GeometryCase{"32767x32767", true, true, 32767, 32767},
+                      GeometryCase{"0100x007", true, true, 100, 7}, GeometryCase{"+30+20", true, false, 0, 0},
+                      GeometryCase{"=-5+99999", true, false, 0, 0}, GeometryCase{"", true, false, 0, 0},
+                      GeometryCase{"=", true, false, 0, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, GeometryValue,
+    ::testing::Values(GeometryCase{"garbage", false, false, 0, 0}, GeometryCase{"x", false, false, 0, 0},
+                      GeometryCase{"300x", false, false, 0, 0}, GeometryCase{"x300", false, false, 0, 0},
+                      GeometryCase{"300", false, false, 0, 0}, GeometryCase{"0x0", false, false, 0, 0},
+                      GeometryCase{"0x240", false, false, 0, 0}, GeometryCase{"240x0", false, false, 0, 0},
+                      GeometryCase{"32768x240", false, false, 0, 0}, GeometryCase{"65535x65535", false, false, 0, 0},
+                      GeometryCase{"99999999999999999999x1", false, false, 0, 0},
+                      GeometryCase{"-240x320", false, false, 0, 0}, GeometryCase{"240x-320", false, false, 0, 0},
+                      GeometryCase{"240x320+10", false, false, 0, 0}, GeometryCase{"240x320+10+", false, false, 0, 0},
+                      GeometryCase{"240x320++10+10", false, false, 0, 0}, GeometryCase{"240x320+1.5+0", false, false, 0, 0},
+                      GeometryCase{"2.5x320", false, false, 0, 0}, GeometryCase{" 240x320", false, false, 0, 0},
+                      GeometryCase{"240x320 ", false, false, 0, 0}, GeometryCase{"==240x320", false, false, 0, 0},
+                      GeometryCase{"240x320=", false, false, 0, 0}, GeometryCase{"240*320", false, false, 0, 0}));
+
+// Runs checkGeometry() on a command line and keeps what it wrote.
+struct Check {
+    bool passed = false;
+    std::optional<Geometry> last;
+    std::string written;
+};
+
+Check check(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "quennic");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    Check result;
+    std::FILE* err = std::tmpfile();
+    result.passed = checkGeometry(static_cast<int>(arguments.size()), argv.data(), result.last, err);
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;)
+        result.written += static_cast<char>(c);
+    std::fclose(err);
+    return result;
+}
+
+TEST(GeometryCheck, RefusedValueGetsOneLineNamingItAndTheForm)
+{
+    const Check result = check({"-iconic", "-geometry", "300x"});
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.written, "quennic: -geometry \"300x\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, "
+                              "with a width and height from 1 to 32767\n");
+}
+
+TEST(GeometryCheck, LongOrUnprintableValueIsShownShortAndPrintable)
+{
+    const Check result = check({"-geometry", "\x1b[2J" + std::string(100000, '7')});
+    EXPECT_FALSE(result.passed);
+    EXPECT_THAT(result.written, ::testing::StartsWith("quennic: -geometry \"?[2J777"));
+    EXPECT_THAT(result.written, ::testing::HasSubstr("777...\": expected"));
+    EXPECT_LT(result.written.size(), 200u);
+    EXPECT_EQ(result.written.find('\x1b'), std::string::npos);
+}
+
+TEST(GeometryCheck, EveryValueIsCheckedAndTheLastOneCounts)
+{
+    const Check refused = check({"-geometry", "garbage", "-geometry", "240x320"});
+    EXPECT_FALSE(refused.passed);
+    EXPECT_THAT(refused.written, ::testing::HasSubstr("\"garbage\""));
+
+    const Check passed = check({"-geometry", "100x100", "-sync", "-geometry", "+30+20"});
+    EXPECT_TRUE(passed.passed);
+    ASSERT_TRUE(passed.last);
+    EXPECT_FALSE(passed.last->hasSize);
+    EXPECT_EQ(passed.written, "");
+}
+
+// Only what GLUT reads as a -geometry value is checked.
+TEST(GeometryCheck, LeavesEverythingElseToGlut)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"-geometry"},
+        {"-display", "-geometry", "0x0"},
+        {"-display", ":0", "-iconic", "garbage", "0x0"},
+        {"--geometry", "0x0"},
+    };
+    for (const auto& line : lines) {
+        const Check result = check(line);
+        EXPECT_TRUE(result.passed) << ::testing::PrintToString(line);
+        EXPECT_EQ(result.written, "") << ::testing::PrintToString(line);
+    }
+}
+
+} // namespace
