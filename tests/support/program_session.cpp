@@ -1,7 +1,6 @@
 // program_session.cpp - starting, steering and watching the real program.
 #include "program_session.h"
 
-#include <vector>
 
 namespace {
 
@@ -28,17 +27,24 @@ std::string ProgramSession::connect()
     return x_->failure();
 }
 
-std::string ProgramSession::start(const std::string& geometry)
+std::string ProgramSession::startWith(const std::vector<std::string>& arguments)
 {
-    program_ = std::make_unique<Process>(std::vector<std::string>{executable_, "-geometry", geometry},
-                                         server_.display());
+    std::vector<std::string> argv = {executable_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    program_ = std::make_unique<Process>(argv, server_.display());
     if (!program_->started())
         return "cannot run " + executable_;
     const std::optional<WindowId> window = x_->waitForWindow(kTitle, after(kWindowLimit));
     if (!window)
         return std::string("no window titled \"") + kTitle + "\"; the program said: " + program_->output();
     window_ = *window;
-    const std::optional<Rect> rect = x_->geometry(window_);
+    std::optional<Rect> rect = x_->geometry(window_);
+    // With no window manager, a window that names no place is left partly
+    // off the screen; place it as a window manager would.
+    if (rect && (rect->x < 0 || rect->y < 0)) {
+        x_->place(window_, 0, 0);
+        rect = x_->geometry(window_);
+    }
     if (!rect)
         return "the window went away";
     rect_ = *rect;

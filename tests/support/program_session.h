@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The menu entries from top to bottom, as the user sees them.
 enum Entry { kToggleCulling, kReverseCulling, kQuit };
@@ -34,11 +35,14 @@ public:
     // False when the X server could not start; serverFailure() says what to install.
     bool hasServer() const { return server_.ok(); }
     const std::string& serverFailure() const { return server_.failure(); }
+    const std::string& display() const { return server_.display(); }
 
     // Each step returns an empty string on success, else what went wrong.
     std::string connect();
-    // Starts the program and waits for its window and a first drawn frame.
-    std::string start(const std::string& geometry);
+    // Starts the program with these arguments and waits for its window and a
+    // first drawn frame.
+    std::string startWith(const std::vector<std::string>& arguments);
+    std::string start(const std::string& geometry) { return startWith({"-geometry", geometry}); }
     // Presses the left button at (x, y) and waits for the menu to appear.
     std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
     // Opens the menu and clicks on an entry.

@@ -1,0 +1,181 @@
+// command_line_test.cpp - the command lines people type by mistake, and the
+// ones that must go on working, given to the built quennic executable on its
+// own X server: how it ends, what it says, and that no signal ends it.
+#include "program_session.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kFirstSignalStatus = 128;
+
+// About the size of a command line pasted by mistake.
+const std::string kLongArgument(100 * 1024, '7');
+
+::testing::AssertionResult succeeded(const std::string& failure)
+{
+    if (failure.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failure;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
+        if (!session_->hasServer())
+            GTEST_SKIP() << session_->serverFailure();
+        ASSERT_TRUE(succeeded(session_->connect()));
+    }
+
+    // With no window manager, keys go to the window under the pointer.
+    ::testing::AssertionResult quitsWithUp()
+    {
+        const auto [x, y] = session_->inWindow(0.5, 0.5);
+        session_->x().moveTo(x, y);
+        if (!session_->x().pressKey(XK_Up))
+            return ::testing::AssertionFailure() << "no Up key";
+        const std::optional<int> status = session_->program().waitForExit(kExitLimit);
+        if (!status)
+            return ::testing::AssertionFailure() << "Up did not end the program";
+        if (*status != 0)
+            return ::testing::AssertionFailure() << "the program ended with status " << *status;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<ProgramSession> session_;
+};
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedCommandLine : public CommandLine, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Each ends at once with status 1 and one line that says what is wrong: no
+// signal, no raw X protocol error and no window.
+TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
+{
+    std::vector<std::string> argv = {QUENNIC_EXECUTABLE};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    Process program(argv, session_->display());
+    ASSERT_TRUE(program.started());
+    const std::optional<int> status = program.waitForExit(kExitLimit);
+    ASSERT_TRUE(status) << "the program is still running";
+    EXPECT_LT(*status, kFirstSignalStatus) << "ended by signal " << *status - kFirstSignalStatus;
+    EXPECT_EQ(*status, 1);
+
+    const std::string output = program.output();
+    EXPECT_NE(output.find(GetParam().message), std::string::npos) << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << "not one line: " << output;
+    EXPECT_LT(output.size(), 300u) << "a long line: " << output.substr(0, 300) << "...";
+}
+
+const char kExpectedForm[] = "\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, with a width and height from 1 to 32767";
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, RefusedCommandLine,
+    ::testing::Values(
+        RefusedCase{"LargerThanTheRendererDraws", {"-geometry", "32767x32767"},
+                    "quennic: -geometry \"32767x32767\": larger than this renderer can draw; expected at most "},
+        RefusedCase{"PastTheXLimit", {"-geometry", "65535x65535"}, kExpectedForm},
+        RefusedCase{"FarPastTheXLimit", {"-geometry", "99999x99999"}, kExpectedForm},
+        RefusedCase{"Garbage", {"-geometry", "garbage"}, "quennic: -geometry \"garbage\": expected"},
+        RefusedCase{"OnlyTheX", {"-geometry", "x"}, "quennic: -geometry \"x\": expected"},
+        RefusedCase{"NoHeight", {"-geometry", "300x"}, "quennic: -geometry \"300x\": expected"},
+        RefusedCase{"ZeroSize", {"-geometry", "0x0"}, "quennic: -geometry \"0x0\": expected"},
+        RefusedCase{"LongValue", {"-geometry", kLongArgument}, "7777...\": expected"},
+        RefusedCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"},
+        RefusedCase{"DisplayWithoutValue", {"-display"}, "-display parameter must be followed"},
+        RefusedCase{"DisplayWithNoServer", {"-display", ":65000"}, "failed to open display ':65000'"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+struct KeptCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int width, height;
+    std::optional<std::pair<int, int>> place; // where the window must be, if it says
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeptCommandLine : public CommandLine, public ::testing::WithParamInterface<KeptCase> {};
+
+// Each opens the window at the size it asks for, draws the box, says nothing,
+// and ends with status 0 on Up.
+TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
+{
+    const KeptCase& c = GetParam();
+    ASSERT_TRUE(succeeded(session_->startWith(c.arguments)));
+    EXPECT_EQ(session_->rect().width, c.width);
+    EXPECT_EQ(session_->rect().height, c.height);
+    if (c.place) {
+        EXPECT_EQ(session_->rect().x, c.place->first);
+        EXPECT_EQ(session_->rect().y, c.place->second);
+    }
+    EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
+    EXPECT_TRUE(quitsWithUp());
+    EXPECT_EQ(session_->program().output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Working, KeptCommandLine,
+    ::testing::Values(KeptCase{"Size", {"-geometry", "240x320"}, 240, 320, std::nullopt},
+                      KeptCase{"SizeAndPlace", {"-geometry", "=320x240+10+10"}, 320, 240, {{10, 10}}},
+                      KeptCase{"OnlyAPlace", {"-geometry", "+30+20"}, 300, 300, {{30, 20}}},
+                      KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
+                      KeptCase{"Sync", {"-sync", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
+                      KeptCase{"LongStrayArgument", {kLongArgument, "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A window manager or a script may make the window larger than the renderer
+// draws: the program must keep running, bring it back within its limit, answer
+// the menu, and draw again once the window is a size it can draw.
+TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
+{
+    constexpr int kHuge = 32767;
+    ASSERT_TRUE(succeeded(session_->start("240x320+0+0")));
+    session_->x().resize(session_->window(), kHuge, kHuge);
+
+    std::optional<Rect> rect;
+    const Deadline deadline = after(kWindowLimit);
+    do
+        rect = session_->x().geometry(session_->window());
+    while (rect && rect->width == kHuge && Clock::now() < deadline);
+    ASSERT_TRUE(rect) << "the window went away";
+    EXPECT_LT(rect->width, kHuge) << "the program left the window past its limit";
+    EXPECT_LT(rect->height, kHuge) << "the program left the window past its limit";
+    ASSERT_TRUE(session_->program().running()) << session_->program().output();
+
+    session_->x().resize(session_->window(), 240, 320);
+    EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
+    ASSERT_TRUE(succeeded(session_->choose(kToggleCulling)));
+    EXPECT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff)));
+    EXPECT_TRUE(quitsWithUp());
+    EXPECT_EQ(session_->program().output(), "");
+}
+
+} // namespace
