@@ -90,6 +90,16 @@ std::string ProgramSession::choose(Entry entry)
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 
+std::string ProgramSession::resize(int width, int height)
+{
+    x_->resize(window_, width, height);
+    const std::optional<Rect> rect = x_->geometry(window_);
+    if (!rect)
+        return "the window went away";
+    rect_ = *rect;
+    return "";
+}
+
 std::string ProgramSession::watchFor(Setting expected)
 {
     const Deadline deadline = after(kFrameLimit);

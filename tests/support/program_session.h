@@ -47,6 +47,8 @@ public:
     std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
     // Opens the menu and clicks on an entry.
     std::string choose(Entry entry);
+    // Resizes the window as a window manager would, and keeps its new size.
+    std::string resize(int width, int height);
     // Watches frames until they show `expected` and, between them, rule out
     // both other settings; once a frame shows it, every later one must too.
     std::string watchFor(Setting expected);
