@@ -1,13 +1,23 @@
-// serve.test.mjs - the page's server: what it sends, with which type, and
-// that nothing outside its one directory can be had from it.
+// serve.test.mjs - the page's server: what it sends, with which type and
+// headers, that nothing outside its one directory can be had from it, and
+// that malformed, hostile and slow clients get nowhere. All traffic goes to
+// 127.0.0.1 and is bounded in count and time.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
 import { request } from 'node:http';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startServer } from './server.mjs';
+
+// A page with an inline script and style, as the built one has.
+const kScript = '\n  var Module = {};\n';
+const kStyle = '\n  body { margin: 0; }\n';
+const kPage = `<!doctype html><style>${kStyle}</style><p>page</p><script>${kScript}</script>` +
+              '<script async src="index.js"></script>';
 
 let root;
 let server;
@@ -17,12 +27,16 @@ before(async () => {
   const page = join(root, 'page');
   await mkdir(join(page, 'sub'), { recursive: true });
   await writeFile(join(root, 'secret.html'), 'secret');
-  await writeFile(join(page, 'index.html'), '<p>page</p>');
+  await writeFile(join(page, 'index.html'), kPage);
   await writeFile(join(page, 'index.js'), 'var a;');
   await writeFile(join(page, 'index.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d]));
   await writeFile(join(page, 'Makefile'), 'all:');
   await writeFile(join(page, '.hidden.html'), 'hidden');
   await writeFile(join(page, 'sub', 'inner.html'), 'inner');
+  await symlink('../secret.html', join(page, 'outside.html'));
+  await symlink(join(root, 'secret.html'), join(page, 'absolute.html'));
+  await symlink('index.js', join(page, 'inside.js'));
+  await symlink('/', join(page, 'root.html'));
   server = await startServer(page);
 });
 after(async () => {
@@ -40,6 +54,7 @@ function fetchRaw(method, path) {
       response.on('end', () => resolve({
         status: response.statusCode,
         type: response.headers['content-type'],
+        headers: response.headers,
         body: Buffer.concat(chunks).toString('latin1'),
       }));
     });
@@ -50,8 +65,8 @@ function fetchRaw(method, path) {
 
 test('the page\'s files come with their types, "/" being index.html', async () => {
   const cases = [
-    ['/', 'text/html; charset=utf-8', '<p>page</p>'],
-    ['/index.html', 'text/html; charset=utf-8', '<p>page</p>'],
+    ['/', 'text/html; charset=utf-8', kPage],
+    ['/index.html', 'text/html; charset=utf-8', kPage],
     ['/index.js?v=1', 'text/javascript; charset=utf-8', 'var a;'],
     ['/index.wasm', 'application/wasm', '\0asm'],
   ];
@@ -69,4 +84,138 @@ test('nothing else is served: not other files, not other directories, not other 
                    '/%zz'];
   for (const path of missing) assert.equal((await fetchRaw('GET', path)).status, 404, path);
   for (const method of ['POST', 'PUT', 'DELETE']) assert.equal((await fetchRaw(method, '/')).status, 405, method);
+});
+
+function sha256(text) {
+  return `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
+}
+
+test('every answer says not to sniff, send referrers or share a window; the page may run only its own code', async () => {
+  for (const path of ['/', '/index.js', '/index.wasm', '/nothing.html']) {
+    const { headers } = await fetchRaw('GET', path);
+    assert.equal(headers['x-content-type-options'], 'nosniff', path);
+    assert.equal(headers['referrer-policy'], 'no-referrer', path);
+    assert.equal(headers['cross-origin-opener-policy'], 'same-origin', path);
+  }
+  const policy = Object.fromEntries((await fetchRaw('GET', '/')).headers['content-security-policy']
+    .split(/;\s*/).map((directive) => { const [name, ...sources] = directive.split(' '); return [name, sources]; }));
+  assert.deepEqual(policy['default-src'], ["'none'"]);
+  assert.deepEqual(policy['script-src'], ["'self'", "'wasm-unsafe-eval'", sha256(kScript)]);
+  assert.deepEqual(policy['style-src'], [sha256(kStyle)]);
+  assert.deepEqual(policy['connect-src'], ["'self'"]);
+  assert.deepEqual(policy['frame-ancestors'], ["'none'"]);
+});
+
+// Sends the bytes as they stand on a connection of its own, and resolves to
+// the status of the answer, or null if the server closed it without one.
+function exchange(bytes) {
+  return new Promise((resolve, reject) => {
+    const { hostname, port } = new URL(server.url);
+    const socket = connect(Number(port), hostname);
+    let received = '';
+    socket.setEncoding('latin1');
+    socket.on('data', (chunk) => { received += chunk; });
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      const status = received.match(/^HTTP\/1\.1 (\d{3}) /);
+      resolve(status ? Number(status[1]) : null);
+    });
+    socket.setTimeout(10000, () => {
+      socket.destroy();
+      reject(new Error('the server held the connection open'));
+    });
+    // The client does not close its side first: a server that closes with
+    // a request still unread resets the connection, losing its answer.
+    socket.write(bytes);
+  });
+}
+
+test('malformed and hostile requests get the status each must, and the server goes on serving', async () => {
+  const tail = 'Host: 127.0.0.1\r\nConnection: close\r\n\r\n';
+  const get = (target) => `GET ${target} HTTP/1.1\r\n${tail}`;
+  const cases = [
+    ['traversal', get('/../secret.html'), 404],
+    ['traversal, deeper', get('/../../../../etc/passwd'), 404],
+    ['traversal, encoded dots', get('/%2e%2e/secret.html'), 404],
+    ['traversal, encoded slash', get('/..%2fsecret.html'), 404],
+    ['traversal, backslash', get('/..\\secret.html'), 404],
+    ['traversal, encoded twice', get('/%252e%252e%252fsecret.html'), 404],
+    ['encoded NUL', get('/index.html%00.js'), 404],
+    ['raw NUL', get('/index.html\0'), 400],
+    ['path of 2 kB', get(`/${'a'.repeat(2000)}.html`), 404],
+    ['path of 20 kB', get(`/${'a'.repeat(20000)}.html`), 431],
+    ['header of 20 kB', `GET / HTTP/1.1\r\nX-Long: ${'a'.repeat(20000)}\r\n${tail}`, 431],
+    ['absolute form', get('http://127.0.0.1/index.js'), 200],
+    ['absolute form, traversal', get('http://elsewhere.example/../secret.html'), 404],
+    ['absolute form, other scheme', get('file:///etc/passwd'), 400],
+    ['double slash', get('//index.html'), 404],
+    ['double slash, host', get('//127.0.0.1/../secret.html'), 404],
+    ['asterisk', get('*'), 400],
+    ['HTTP/1.0 without Host', 'GET /index.js HTTP/1.0\r\n\r\n', 200],
+    ['HTTP/1.1 without Host', 'GET /index.js HTTP/1.1\r\nConnection: close\r\n\r\n', 400],
+    ['unknown version', 'GET / HTTP/9.9\r\n' + tail, 400],
+    ['TLS hello', Buffer.from([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x03, 0x03]), 400],
+    ['garbage bytes', Buffer.from([0x00, 0x01, 0xff, 0xfe, 0x0d, 0x0a, 0x0d, 0x0a]), 400],
+    ['smuggling, two lengths', `POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n`, 400],
+    ['CONNECT', `CONNECT 127.0.0.1:22 HTTP/1.1\r\n${tail}`, 405],
+    ['OPTIONS', `OPTIONS * HTTP/1.1\r\n${tail}`, 405],
+    ...['POST', 'PUT', 'PATCH', 'DELETE', 'TRACE'].map((method) => [method, `${method} / HTTP/1.1\r\n${tail}`, 405]),
+    ['link leading outside', get('/outside.html'), 404],
+    ['absolute link leading outside', get('/absolute.html'), 404],
+    ['link to a directory', get('/root.html'), 404],
+    ['link to a file beside it', get('/inside.js'), 200],
+  ];
+  for (const [name, bytes, status] of cases) assert.equal(await exchange(bytes), status, name);
+  assert.equal((await fetchRaw('GET', '/')).status, 200, 'the server stopped serving');
+});
+
+// A client that connects and then sends nothing, half a request, or its
+// headers a byte at a time; its socket and its close, seen from the client.
+function slowClient(kind) {
+  return new Promise((resolve) => {
+    const { hostname, port } = new URL(server.url);
+    const socket = connect(Number(port), hostname);
+    const client = { open: true };
+    let dribble;
+    client.closed = new Promise((closed) => socket.on('close', () => {
+      client.open = false;
+      clearInterval(dribble);
+      closed();
+    }));
+    socket.on('error', () => {});
+    socket.on('connect', () => {
+      if (kind === 1) socket.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
+      if (kind === 2) dribble = setInterval(() => socket.write('X'), 500);
+      resolve(client);
+    });
+  });
+}
+
+function within(ms, promise, what) {
+  let timer;
+  const limit = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(what)), ms); });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+test('hundreds of slow clients: a normal request is served among them, and each is closed within the timeout',
+     async () => {
+  const clients = await Promise.all(Array.from({ length: 200 }, (_, i) => slowClient(i % 3)));
+  const response = await fetchRaw('GET', '/index.js');
+  assert.equal(response.status, 200);
+  assert.equal(clients.filter((client) => !client.open).length, 0, 'slow clients were closed before the request');
+  // Five seconds for a request, and half a second until the server looks.
+  await within(15000, Promise.all(clients.map((client) => client.closed)), 'slow clients were left open');
+});
+
+test('connections past the cap are closed at once, while those under it stay', async () => {
+  const cap = 256;
+  const extra = 20;
+  const clients = await Promise.all(Array.from({ length: cap + extra }, () => slowClient(0)));
+  const closed = () => clients.filter((client) => !client.open).length;
+  await within(15000, new Promise((resolve) => {
+    const poll = setInterval(() => { if (closed() >= extra) { clearInterval(poll); resolve(); } }, 10);
+  }), 'no connection past the cap was closed');
+  // Had these closed on the idle timeout, the rest would have gone with them.
+  assert.equal(closed(), extra, 'connections under the cap were closed');
+  await within(15000, Promise.all(clients.map((client) => client.closed)), 'held connections were left open');
 });

@@ -89,6 +89,12 @@ export class WebPage {
     this.page = page;
     this.errors = [];
     page.on('pageerror', (error) => this.errors.push(error.message));
+    // What the server's Content-Security-Policy refused.
+    page.on('console', (message) => {
+      if (message.type() === 'error' && /Content Security Policy/.test(message.text())) {
+        this.errors.push(message.text());
+      }
+    });
   }
 
   close() {
