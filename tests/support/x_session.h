@@ -33,6 +33,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     bool running();
     // The exit status, or 128 + the signal number if a signal ended it; empty
     // if it is still running when the limit passes.
