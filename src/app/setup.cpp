@@ -35,7 +35,7 @@ int run(int argc, char** argv)
     // The renderer's limit is known only now, before the first frame.
     findWindowLimit();
     if (geometry && (geometry->width > maxWindowWidth || geometry->height > maxWindowHeight)) {
-        std::fprintf(stderr, "quennic: -geometry \"%dx%d\": larger than this renderer can draw; expected at most %dx%d\n",
+        std::fprintf(stderr, "quennic: -geometry size %dx%d is larger than this renderer can draw; expected at most %dx%d\n",
                      geometry->width, geometry->height, maxWindowWidth, maxWindowHeight);
         return 1;
     }

@@ -285,7 +285,7 @@ TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
     const std::string tooWide = std::to_string(dims[0] + 1) + "x100";
     const Outcome result = runWith({"-geometry", tooWide});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "quennic: -geometry \"" + tooWide + "\": larger than this renderer can draw; expected at most " +
+    EXPECT_EQ(result.err, "quennic: -geometry size " + tooWide + " is larger than this renderer can draw; expected at most " +
                               std::to_string(dims[0]) + "x" + std::to_string(dims[1]) + "\n");
     EXPECT_THAT(standin::glut.calls, ElementsAre("glutInit", "glutInitDisplayMode", "glutCreateWindow"));
 

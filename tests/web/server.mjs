@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 
 const kServe = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
-// Resolves to { url, stop } once the server says where it listens.
+// Resolves to { url, pid, stop } once the server says where it listens.
 export async function startServer(directory) {
   const server = spawn(process.execPath, [kServe, '--port', '0', directory],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -13,7 +13,7 @@ export async function startServer(directory) {
   for await (const chunk of server.stdout) {
     output += chunk;
     const url = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (url) return { url: url[0], stop: () => server.kill() };
+    if (url) return { url: url[0], pid: server.pid, stop: () => server.kill() };
   }
   throw new Error(`the server did not start: ${output}`);
 }

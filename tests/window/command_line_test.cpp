@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Mistakes, RefusedCommandLine,
     ::testing::Values(
         RefusedCase{"LargerThanTheRendererDraws", {"-geometry", "32767x32767"},
-                    "quennic: -geometry \"32767x32767\": larger than this renderer can draw; expected at most "},
+                    "quennic: -geometry size 32767x32767 is larger than this renderer can draw; expected at most "},
         RefusedCase{"PastTheXLimit", {"-geometry", "65535x65535"}, kExpectedForm},
         RefusedCase{"FarPastTheXLimit", {"-geometry", "99999x99999"}, kExpectedForm},
         RefusedCase{"Garbage", {"-geometry", "garbage"}, "quennic: -geometry \"garbage\": expected"},
