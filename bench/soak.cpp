@@ -41,11 +41,11 @@ struct Sample {
     long descriptors = 0;
 };
 
+constexpr char kUsage[] = "usage: quennic_soak [--seconds N | --frames N] [--warmup SECONDS] [--geometry WxH]\n";
+
 [[noreturn]] void usage(const char* message)
 {
-    std::fprintf(stderr,
-                 "%s\nusage: quennic_soak [--seconds N | --frames N] [--warmup SECONDS] [--geometry WxH]\n",
-                 message);
+    std::fprintf(stderr, "%s\n%s", message, kUsage);
     std::exit(2);
 }
 
@@ -63,6 +63,10 @@ Options parse(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
         if (i + 1 >= argc)
             usage(("no value for " + option).c_str());
         const char* value = argv[i + 1];
