@@ -1,6 +1,7 @@
 // program_session.cpp - starting, steering and watching the real program.
 #include "program_session.h"
 
+#include <X11/keysym.h>
 
 namespace {
 
@@ -77,17 +78,31 @@ std::string ProgramSession::openMenu(int x, int y, WindowId& menu, Rect& menuRec
     return "";
 }
 
-std::string ProgramSession::choose(Entry entry)
+std::string ProgramSession::choose(Entry entry, std::pair<int, int> at)
 {
     WindowId menu = 0;
     Rect rect;
-    const auto [x, y] = inWindow(0.2, 0.2);
-    const std::string failure = openMenu(x, y, menu, rect);
+    const std::string failure = openMenu(at.first, at.second, menu, rect);
     if (!failure.empty())
         return failure;
     const auto [entryX, entryY] = entryCentre(rect, entry);
     x_->click(entryX, entryY);
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
+}
+
+std::string ProgramSession::quitWithUp()
+{
+    // With no window manager, keys go to the window under the pointer.
+    const auto [x, y] = inWindow(0.5, 0.5);
+    x_->moveTo(x, y);
+    if (!x_->pressKey(XK_Up))
+        return "no Up key";
+    const std::optional<int> status = program_->waitForExit(kExitLimit);
+    if (!status)
+        return "Up did not end the program";
+    if (*status != 0)
+        return "the program ended with status " + std::to_string(*status);
+    return "";
 }
 
 std::string ProgramSession::resize(int width, int height)

@@ -45,10 +45,15 @@ public:
     std::string start(const std::string& geometry) { return startWith({"-geometry", geometry}); }
     // Presses the left button at (x, y) and waits for the menu to appear.
     std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
-    // Opens the menu and clicks on an entry.
-    std::string choose(Entry entry);
+    // Opens the menu at (x, y) in root coordinates and clicks on an entry.
+    std::string choose(Entry entry, std::pair<int, int> at);
+    // The same, with the menu opened near the window's top left.
+    std::string choose(Entry entry) { return choose(entry, inWindow(0.2, 0.2)); }
     // Resizes the window as a window manager would, and keeps its new size.
     std::string resize(int width, int height);
+    // Presses Up with the pointer in the window, as a user does, and waits for
+    // the program to end with status 0.
+    std::string quitWithUp();
     // Watches frames until they show `expected` and, between them, rule out
     // both other settings; once a frame shows it, every later one must too.
     std::string watchFor(Setting expected);

@@ -1,13 +1,10 @@
 // command_line_test.cpp - the command lines people type by mistake, and the
 // ones that must go on working, given to the built quennic executable on its
 // own X server: how it ends, what it says, and that no signal ends it.
-#include "program_session.h"
-
-#include <X11/keysym.h>
+#include "session_test.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,47 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kFirstSignalStatus = 128;
 
 // About the size of a command line pasted by mistake.
 const std::string kLongArgument(100 * 1024, '7');
 
-::testing::AssertionResult succeeded(const std::string& failure)
-{
-    if (failure.empty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << failure;
-}
-
-class CommandLine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
-        if (!session_->hasServer())
-            GTEST_SKIP() << session_->serverFailure();
-        ASSERT_TRUE(succeeded(session_->connect()));
-    }
-
-    // With no window manager, keys go to the window under the pointer.
-    ::testing::AssertionResult quitsWithUp()
-    {
-        const auto [x, y] = session_->inWindow(0.5, 0.5);
-        session_->x().moveTo(x, y);
-        if (!session_->x().pressKey(XK_Up))
-            return ::testing::AssertionFailure() << "no Up key";
-        const std::optional<int> status = session_->program().waitForExit(kExitLimit);
-        if (!status)
-            return ::testing::AssertionFailure() << "Up did not end the program";
-        if (*status != 0)
-            return ::testing::AssertionFailure() << "the program ended with status " << *status;
-        return ::testing::AssertionSuccess();
-    }
-
-    std::unique_ptr<ProgramSession> session_;
-};
+using CommandLine = SessionTest;
 
 struct RefusedCase {
     const char* name;
@@ -137,7 +99,7 @@ TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
         EXPECT_EQ(session_->rect().y, c.place->second);
     }
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
-    EXPECT_TRUE(quitsWithUp());
+    EXPECT_TRUE(succeeded(session_->quitWithUp()));
     EXPECT_EQ(session_->program().output(), "");
 }
 
@@ -174,7 +136,7 @@ TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
     ASSERT_TRUE(succeeded(session_->choose(kToggleCulling)));
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff)));
-    EXPECT_TRUE(quitsWithUp());
+    EXPECT_TRUE(succeeded(session_->quitWithUp()));
     EXPECT_EQ(session_->program().output(), "");
 }
 

@@ -2,7 +2,7 @@
 // random run of what a user does: menu choices, menus opened and dismissed,
 // other keys, pointer moves and clicks, and resizes. A model of the two
 // settings says what each frame must show after every choice.
-#include "program_session.h"
+#include "session_test.h"
 
 #include <X11/keysym.h>
 
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr unsigned int kDefaultSeed = 20261222;
 constexpr int kDefaultSteps = 300;
 
@@ -67,20 +65,21 @@ const KeySymbol kOtherKeys[] = {XK_Down, XK_Left, XK_Right, XK_Prior, XK_Next, X
                                 XK_F1,   XK_F10,  XK_F12,   XK_a,     XK_q,    XK_space, XK_Return,
                                 XK_Escape, XK_Tab};
 
-class InputStorm : public ::testing::Test {
+class InputStorm : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
-        if (!session_->hasServer())
-            GTEST_SKIP() << session_->serverFailure();
-        ASSERT_TRUE(session_->connect().empty());
-    }
-
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+    // A point in the window between these percentages of its size, drawn x
+    // first, so that a seed gives the same run with any compiler.
+    std::pair<int, int> pointIn(int lowPercent, int highPercent)
+    {
+        const double fx = between(lowPercent, highPercent) / 100.0;
+        const double fy = between(lowPercent, highPercent) / 100.0;
+        return session_->inWindow(fx, fy);
+    }
+
     // A point in the window's upper left, where a menu opened there fits on the screen.
-    std::pair<int, int> menuPoint() { return session_->inWindow(between(5, 60) / 100.0, between(5, 60) / 100.0); }
+    std::pair<int, int> menuPoint() { return pointIn(5, 60); }
 
     // Does one action and says what went wrong, if anything.
     std::string step(Action action, Model& model)
@@ -88,17 +87,10 @@ protected:
         switch (action) {
         case kToggle:
         case kReverse: {
-            WindowId menu = 0;
-            Rect rect;
-            const auto [x, y] = menuPoint();
-            std::string failure = session_->openMenu(x, y, menu, rect);
+            const std::string failure = session_->choose(action == kToggle ? kToggleCulling : kReverseCulling,
+                                                         menuPoint());
             if (!failure.empty())
                 return failure;
-            const auto [entryX, entryY] = entryCentre(rect, action == kToggle ? kToggleCulling : kReverseCulling);
-            session_->x().moveTo(entryX, entryY);
-            session_->x().click(entryX, entryY);
-            if (!session_->x().waitUntilHidden(menu, after(kWindowLimit)))
-                return "the menu stayed open";
             (action == kToggle ? model.culling : model.frontFaceCCW) ^= true;
             return session_->watchFor(model.showing());
         }
@@ -106,7 +98,7 @@ protected:
             WindowId menu = 0;
             Rect rect;
             const auto [x, y] = menuPoint();
-            std::string failure = session_->openMenu(x, y, menu, rect);
+            const std::string failure = session_->openMenu(x, y, menu, rect);
             if (!failure.empty())
                 return failure;
             // The menu opens at the press, so above and left of it is the window.
@@ -119,18 +111,20 @@ protected:
         case kOtherKey:
             return session_->x().pressKey(kOtherKeys[between(0, std::size(kOtherKeys) - 1)]) ? "" : "no such key";
         case kMove: {
-            const auto [x, y] = session_->inWindow(between(0, 99) / 100.0, between(0, 99) / 100.0);
+            const auto [x, y] = pointIn(0, 99);
             session_->x().moveTo(x, y);
             return "";
         }
         case kOtherButton: {
-            const auto [x, y] = session_->inWindow(between(0, 99) / 100.0, between(0, 99) / 100.0);
+            const auto [x, y] = pointIn(0, 99);
             session_->x().click(x, y, static_cast<unsigned int>(between(2, 5)));
             return "";
         }
         case kResize: {
             // No smaller than a menu, no larger than the screen.
-            std::string failure = session_->resize(between(160, kScreenWidth), between(160, kScreenHeight));
+            const int width = between(160, kScreenWidth);
+            const int height = between(160, kScreenHeight);
+            const std::string failure = session_->resize(width, height);
             return failure.empty() ? session_->watchFor(model.showing()) : failure;
         }
         default:
@@ -138,7 +132,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ProgramSession> session_;
     std::mt19937 random_;
 };
 
@@ -149,7 +142,7 @@ TEST_F(InputStorm, EveryChoiceShowsTheSettingTheModelExpects)
     random_.seed(seed);
     SCOPED_TRACE("replay with QUENNIC_STORM_SEED=" + std::to_string(seed));
 
-    ASSERT_TRUE(session_->start("240x320+0+0").empty());
+    ASSERT_TRUE(succeeded(session_->start("240x320+0+0")));
     Model model;
     for (int i = 0; i < steps; ++i) {
         const auto action = static_cast<Action>(between(0, kActionCount - 1));
@@ -159,11 +152,8 @@ TEST_F(InputStorm, EveryChoiceShowsTheSettingTheModelExpects)
                                                   << " ended the program: " << session_->program().output();
     }
 
-    ASSERT_EQ(session_->watchFor(model.showing()), "");
-    const auto [x, y] = session_->inWindow(0.5, 0.5);
-    session_->x().moveTo(x, y);
-    ASSERT_TRUE(session_->x().pressKey(XK_Up));
-    EXPECT_EQ(session_->program().waitForExit(kExitLimit), 0);
+    ASSERT_TRUE(succeeded(session_->watchFor(model.showing())));
+    EXPECT_TRUE(succeeded(session_->quitWithUp()));
     EXPECT_EQ(session_->program().output(), "");
 }
 

@@ -1,7 +1,7 @@
 // program_window_test.cpp - the built quennic executable, used as a person
 // uses it: on its own X server, driven by real pointer and key events, judged
 // by what its window shows and how the process ends.
-#include "program_session.h"
+#include "session_test.h"
 
 #include <X11/keysym.h>
 
@@ -15,8 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr char kGeometry[] = "240x320+0+0";
 constexpr unsigned int kRightButton = 3;
 
@@ -35,24 +33,8 @@ int textLines(const Image& menu)
     return lines;
 }
 
-// A session step's result as an assertion.
-::testing::AssertionResult succeeded(const std::string& failure)
-{
-    if (failure.empty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << failure;
-}
-
-class ProgramWindow : public ::testing::Test {
+class ProgramWindow : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
-        if (!session_->hasServer())
-            GTEST_SKIP() << session_->serverFailure();
-        ASSERT_TRUE(succeeded(session_->connect()));
-    }
-
     void start(const std::string& geometry = kGeometry)
     {
         ASSERT_TRUE(succeeded(session_->start(geometry)));
@@ -72,8 +54,6 @@ protected:
             return ::testing::AssertionFailure() << "the program ended with status " << *status;
         return ::testing::AssertionSuccess();
     }
-
-    std::unique_ptr<ProgramSession> session_;
 };
 
 struct GeometryCase {

@@ -1,0 +1,35 @@
+// session_test.h - what the window tests share: a fixture with the program's
+// own X server, and a session step's result as an assertion.
+#pragma once
+
+#include "program_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+inline ::testing::AssertionResult succeeded(const std::string& failure)
+{
+    if (failure.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failure;
+}
+
+// An X server with a 640 x 480 screen and a client on it; each test starts
+// the program itself. Skips, naming the package, where Xvfb is missing.
+class SessionTest : public ::testing::Test {
+protected:
+    static constexpr int kScreenWidth = 640;
+    static constexpr int kScreenHeight = 480;
+
+    void SetUp() override
+    {
+        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
+        if (!session_->hasServer())
+            GTEST_SKIP() << session_->serverFailure();
+        ASSERT_TRUE(succeeded(session_->connect()));
+    }
+
+    std::unique_ptr<ProgramSession> session_;
+};
