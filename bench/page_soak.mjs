@@ -9,7 +9,8 @@
 // DIRECTORY is the built page (default build-web/web). Needs chromium and
 // `npm ci --prefix tests/web`; QUENNIC_CHROMIUM names another browser.
 import { parseArguments } from './arguments.mjs';
-import { launchBrowser, startServer } from '../tests/web/session.mjs';
+import { launchChromium } from '../tests/web/engines.mjs';
+import { startServer } from '../tests/web/session.mjs';
 
 const kFramePeriod = 16; // milliseconds of the paused clock per browser frame
 const kChunk = 1000;     // frames between looks at the clock and the figures
@@ -33,7 +34,7 @@ function countClears() {
 }
 
 const server = await startServer(options.directory).catch(() => process.exit(1)); // the server said why
-const browser = await launchBrowser();
+const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 240, height: 320 } });
   await context.addInitScript(countClears);

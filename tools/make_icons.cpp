@@ -1,13 +1,14 @@
-// make_icons.cpp - the desktop icons, drawn by the program itself: its own
-// set-up, projection and display callback on a headless context, at one pose
-// of its spin with culling on. The frame is saved as PNGs of each icon size,
-// and the faces it drew, projected through the matrices the program left on
-// the GL stacks, as a scalable SVG.
+// make_icons.cpp - the desktop and web page icons, drawn by the program
+// itself: its own set-up, projection and display callback on a headless
+// context, at one pose of its spin with culling on. The frame is saved as
+// PNGs of each icon size, and the faces it drew, projected through the
+// matrices the program left on the GL stacks, as a scalable SVG.
 //
-//   make_icons POSE OUTPUT-DIRECTORY
+//   make_icons POSE DESKTOP-DIRECTORY WEB-DIRECTORY
 //
-// writes OUTPUT-DIRECTORY/hicolor/NxN/apps/quennic.png and
-// OUTPUT-DIRECTORY/hicolor/scalable/apps/quennic.svg.
+// writes DESKTOP-DIRECTORY/hicolor/NxN/apps/quennic.png,
+// DESKTOP-DIRECTORY/hicolor/scalable/apps/quennic.svg, and the page's
+// WEB-DIRECTORY/icon-192.png, icon-512.png and icon-maskable-512.png.
 #include "gl_context.h"
 #include "png_writer.h"
 
@@ -28,10 +29,17 @@ namespace {
 // The frame is drawn at kFrameSize and the icon is its middle kIconSpan
 // pixels, where the box is; each size is a whole fraction of the span, so a
 // PNG pixel is the mean of a square of frame pixels.
-constexpr int kFrameSize = 1024;
-constexpr int kIconSpan = 768;
+constexpr int kFrameSize = 2048;
+constexpr int kIconSpan = 1536;
 constexpr int kIconOffset = (kFrameSize - kIconSpan) / 2;
 constexpr int kPngSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kWebSizes[] = {192, 512};
+
+// A maskable icon may be cut to any shape that holds the circle of 40% of
+// its size about its middle, so the box is drawn smaller, on black.
+constexpr int kMaskableSize = 512;
+constexpr int kMaskableBox = 384;
+constexpr double kMaskableSafeRadius = 0.4 * kMaskableSize;
 
 const char* const kFaceColours[kBoxFaceCount] = {"#ff0000", "#ff0000", "#00ff00", "#00ff00", "#0000ff"};
 
@@ -65,6 +73,32 @@ Image shrink(const Image& frame, int size)
         }
     }
     return icon;
+}
+
+// The icon centred on a black square of `size`; false in `fits` if any of
+// its lit pixels lies outside the maskable safe circle.
+Image onBlack(const Image& icon, int size, bool& fits)
+{
+    const int offset = (size - icon.width) / 2;
+    const double centre = size / 2.0;
+    Image out;
+    out.width = out.height = size;
+    out.rgba.assign(4 * static_cast<std::size_t>(size) * size, 0);
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;
+    fits = true;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            const std::uint8_t* from = &icon.rgba[4 * (static_cast<std::size_t>(y) * icon.width + x)];
+            std::uint8_t* to = &out.rgba[4 * (static_cast<std::size_t>(y + offset) * size + x + offset)];
+            for (int c = 0; c < 4; ++c)
+                to[c] = from[c];
+            const double dx = x + offset + 0.5 - centre, dy = y + offset + 0.5 - centre;
+            if ((from[0] || from[1] || from[2]) && dx * dx + dy * dy > kMaskableSafeRadius * kMaskableSafeRadius)
+                fits = false;
+        }
+    }
+    return out;
 }
 
 using Point = std::array<double, 2>;
@@ -126,12 +160,13 @@ bool writeSvg(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " POSE OUTPUT-DIRECTORY\n";
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " POSE DESKTOP-DIRECTORY WEB-DIRECTORY\n";
         return 2;
     }
     const int pose = std::atoi(argv[1]);
     const std::filesystem::path directory = std::filesystem::path(argv[2]) / "hicolor";
+    const std::filesystem::path web = argv[3];
 
     HeadlessContext context(GlApi::kDesktop, kFrameSize, kFrameSize);
     if (!context.ok())
@@ -154,6 +189,19 @@ int main(int argc, char** argv)
         if (!writePng(apps / "quennic.png", shrink(frame, size)))
             return fail("cannot write " + (apps / "quennic.png").string());
     }
+    std::filesystem::create_directories(web);
+    for (int size : kWebSizes) {
+        const std::filesystem::path png = web / ("icon-" + std::to_string(size) + ".png");
+        if (!writePng(png, shrink(frame, size)))
+            return fail("cannot write " + png.string());
+    }
+    bool fits = false;
+    const Image maskable = onBlack(shrink(frame, kMaskableBox), kMaskableSize, fits);
+    if (!fits)
+        return fail("the box does not fit the maskable icon's safe circle at pose " + std::to_string(pose));
+    const std::filesystem::path masked = web / "icon-maskable-512.png";
+    if (!writePng(masked, maskable))
+        return fail("cannot write " + masked.string());
     const std::filesystem::path scalable = directory / "scalable" / "apps";
     std::filesystem::create_directories(scalable);
     if (!writeSvg(scalable / "quennic.svg"))

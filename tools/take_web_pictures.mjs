@@ -5,7 +5,8 @@
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { WebPage, launchBrowser, startServer } from '../tests/web/session.mjs';
+import { launchEngine } from '../tests/web/engines.mjs';
+import { WebPage, startServer } from '../tests/web/session.mjs';
 
 const kViewport = { width: 360, height: 640 };
 // A pose that shows three faces of the box at once.
@@ -16,14 +17,14 @@ const server = await startServer(webDirectory);
 // A headless screenshot leaves a canvas that is not being redrawn blank
 // behind an open menu, so the browser runs in a window, on the display
 // that take-web-pictures.sh starts.
-const browser = await launchBrowser([], { headless: false });
+const browser = await launchEngine('chromium', { headless: false });
 try {
   // On a paused clock, frame n + 1 shows pose n.
   const page = await WebPage.open(browser, server.url, { viewport: kViewport, pausedClock: true });
-  await page.page.clock.runFor(16 * (kPose + 1));
-  await writeFile(join(outputDirectory, 'web.png'), await page.page.screenshot());
+  await page.driver.playwright.clock.runFor(16 * (kPose + 1));
+  await writeFile(join(outputDirectory, 'web.png'), await page.driver.screenshot());
   await page.openMenu(100, 380);
-  await writeFile(join(outputDirectory, 'web-menu.png'), await page.page.screenshot());
+  await writeFile(join(outputDirectory, 'web-menu.png'), await page.driver.screenshot());
 } finally {
   await browser.close();
   server.stop();

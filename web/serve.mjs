@@ -35,6 +35,7 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 function usage(message) {
@@ -141,6 +142,8 @@ function contentSecurityPolicy(type, body) {
     styles.length ? `style-src ${styles.join(' ')}` : "style-src 'none'",
     "connect-src 'self'",
     "img-src 'self' data:",
+    "manifest-src 'self'",
+    "worker-src 'self'",
     "base-uri 'none'",
     "form-action 'none'",
     "frame-ancestors 'none'",

@@ -1,6 +1,8 @@
 # The program as a web page: web/index.html, index.js and index.wasm in the
 # build tree, drawn through Emscripten's fixed-function GL emulation over
-# WebGL, with the menu, loop and page of glut_web.js and shell.html.
+# WebGL, with the menu, loop and page of glut_web.js and shell.html; and
+# beside them what makes it an app: its manifest, its icons and the service
+# worker sw.js that keeps them all for use with no network.
 add_executable(quennic_web src/app/main.cpp)
 target_link_libraries(quennic_web PRIVATE quennic_app)
 target_link_options(quennic_web PRIVATE
@@ -9,6 +11,7 @@ target_link_options(quennic_web PRIVATE
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
+  -sEXPORTED_FUNCTIONS=_main,__Z4initv
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/glut_web.js"
   "SHELL:--shell-file ${CMAKE_CURRENT_LIST_DIR}/shell.html")
 set_target_properties(quennic_web PROPERTIES
@@ -17,6 +20,19 @@ set_target_properties(quennic_web PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web
   LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
 quennic_warnings(quennic_web)
+
+set(web_app_files
+  ${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest
+  ${CMAKE_CURRENT_LIST_DIR}/icons/icon-192.png
+  ${CMAKE_CURRENT_LIST_DIR}/icons/icon-512.png
+  ${CMAKE_CURRENT_LIST_DIR}/icons/icon-maskable-512.png)
+add_custom_command(TARGET quennic_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_app_files} ${PROJECT_BINARY_DIR}/web
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_BINARY_DIR}/web -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in
+          -P ${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake
+  VERBATIM)
+set_property(TARGET quennic_web APPEND PROPERTY LINK_DEPENDS
+  "${web_app_files};${CMAKE_CURRENT_LIST_DIR}/sw.js.in;${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake")
 
 # Debian's emscripten runs its JavaScript optimiser with a node that looks
 # for acorn and terser only on NODE_PATH, where Debian keeps them.

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kEntries, usePage } from './session.mjs';
+import { kEntries, unlessEngineHas, usePage } from './session.mjs';
 
 const served = usePage();
 
@@ -23,7 +23,7 @@ test('a press or a tap opens the menu at that point, with the three entries in o
     { x: 30, y: 40, tap: false },
     { x: 60, y: 150, tap: false },
     { x: 50, y: 60, tap: true },
-  ];
+  ].filter(({ tap }) => !tap || !unlessEngineHas('touch'));
   for (const { x, y, tap } of cases) {
     await withPage({ touch: tap }, async (page) => {
       const menu = await page.openMenu(x, y, { tap });
@@ -35,19 +35,21 @@ test('a press or a tap opens the menu at that point, with the three entries in o
 
 test('near the bottom right corner the menu moves in only as far as it takes to stay on the page', async () => {
   await withPage({}, async (page) => {
-    const menu = await page.openMenu(230, 310);
-    assert.deepEqual([Math.round(menu.x + menu.width), Math.round(menu.y + menu.height)], [240, 320],
+    const { width, height } = await page.size();
+    const menu = await page.openMenu(width - 10, height - 10);
+    assert.deepEqual([Math.round(menu.x + menu.width), Math.round(menu.y + menu.height)], [width, height],
                      JSON.stringify(menu));
   });
 });
 
 test('closing the menu without a choice changes nothing', async () => {
   const ways = {
-    'Escape': (page) => page.page.keyboard.press('Escape'),
-    'a press outside it': (page) => page.page.mouse.click(200, 300),
-    'a tap outside it': (page) => page.page.touchscreen.tap(200, 300),
+    'Escape': (page) => page.key('Escape'),
+    'a press outside it': (page) => page.driver.press(200, 300),
+    'a tap outside it': (page) => page.driver.press(200, 300, { tap: true }),
   };
   for (const [way, close] of Object.entries(ways)) {
+    if (way.includes('tap') && unlessEngineHas('touch')) continue;
     await withPage({ touch: way.includes('tap') }, async (page) => {
       await page.openMenu(20, 20, { tap: way.includes('tap') });
       await close(page);
@@ -73,11 +75,11 @@ test('each choice changes the picture as it does on the desktop', async () => {
   }
 });
 
-test('a finger chooses as the mouse does', async () => {
+test('a finger chooses as the mouse does', { skip: unlessEngineHas('touch') }, async () => {
   await withPage({ touch: true }, async (page) => {
     const menu = await page.openMenu(40, 40, { tap: true });
     const centre = menu.centres[kEntries.indexOf('Reverse Culling')];
-    await page.page.touchscreen.tap(centre.x, centre.y);
+    await page.driver.press(centre.x, centre.y, { tap: true });
     assert.equal(await page.menu(), null);
     await page.watchFor('reversed');
   });

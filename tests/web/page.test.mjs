@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { WebPage, coloursOf, fitFrame, launchBrowser, usePage, waitUntil } from './session.mjs';
+import { launchEngine } from './engines.mjs';
+import { WebPage, coloursOf, fitFrame, kEngine, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const kBlack = '0,0,0';
 const kRed = '255,0,0';
@@ -15,7 +16,7 @@ const served = usePage();
 const withPage = served.withPage;
 
 async function layoutOf(page) {
-  return page.page.evaluate(() => {
+  return page.driver.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
     const root = document.scrollingElement;
@@ -24,8 +25,15 @@ async function layoutOf(page) {
       box: [box.left, box.top, box.width, box.height],
       buffer: [canvas.width, canvas.height],
       scrolls: root.scrollWidth > window.innerWidth || root.scrollHeight > window.innerHeight,
+      size: [window.innerWidth, window.innerHeight],
     };
   });
+}
+
+// The page area asked for, where the engine sets it exactly; else (WebKit's
+// window has a smallest size) the one it gave.
+function checkSize(layout, viewport, where) {
+  if (!unlessEngineHas('exact-size')) assert.deepEqual(layout.size, [viewport.width, viewport.height], where);
 }
 
 test('the page is titled "Quennic" and its canvas covers it, one buffer pixel per device pixel', async () => {
@@ -33,15 +41,17 @@ test('the page is titled "Quennic" and its canvas covers it, one buffer pixel pe
     { viewport: { width: 240, height: 320 }, scale: 1 },
     { viewport: { width: 800, height: 600 }, scale: 1 },
     { viewport: { width: 180, height: 320 }, scale: 2 },
-  ];
+  ].filter(({ scale }) => scale === 1 || !unlessEngineHas('scale'));
   for (const { viewport, scale } of cases) {
     await withPage({ viewport, scale }, async (page) => {
       const where = `${viewport.width}x${viewport.height} at scale ${scale}`;
       await page.watchFor('start');
       const layout = await layoutOf(page);
+      checkSize(layout, viewport, where);
+      const [width, height] = layout.size;
       assert.equal(layout.title, 'Quennic');
-      assert.deepEqual(layout.box, [0, 0, viewport.width, viewport.height], where);
-      assert.deepEqual(layout.buffer, [viewport.width * scale, viewport.height * scale], where);
+      assert.deepEqual(layout.box, [0, 0, width, height], where);
+      assert.deepEqual(layout.buffer, [width * scale, height * scale], where);
       assert.equal(layout.scrolls, false, where);
     });
   }
@@ -50,10 +60,15 @@ test('the page is titled "Quennic" and its canvas covers it, one buffer pixel pe
 test('resizing the page resizes the canvas and re-fits the picture', async () => {
   await withPage({}, async (page) => {
     await page.watchFor('start');
-    for (const viewport of [{ width: 400, height: 200 }, { width: 150, height: 450 }, { width: 320, height: 320 }]) {
-      await page.page.setViewportSize(viewport);
+    for (const viewport of [{ width: 400, height: 200 }, { width: 150, height: 450 }, { width: 320, height: 320 },
+                            { width: 900, height: 700 }]) {
+      await page.driver.resize(viewport.width, viewport.height);
+      await waitUntil(async () => {
+        const layout = await layoutOf(page);
+        return layout.buffer[0] === layout.size[0] && layout.buffer[1] === layout.size[1];
+      }, `the canvas to follow ${viewport.width}x${viewport.height}`);
       await page.watchFor('start');
-      assert.deepEqual((await layoutOf(page)).buffer, [viewport.width, viewport.height]);
+      checkSize(await layoutOf(page), viewport, `${viewport.width}x${viewport.height}`);
     }
   });
 });
@@ -75,7 +90,8 @@ function redBox({ width, height, rgb }) {
   return { left, top, width: boxWidth, height: boxHeight, solid: count === boxWidth * boxHeight };
 }
 
-test('the first frame is the red front face alone, square, centred and 0.4828 of the height', async () => {
+test('the first frame is the red front face alone, square, centred and 0.4828 of the height',
+     { skip: unlessEngineHas('clock') }, async () => {
   // The face's half-side 0.5 at distance 2.5, under a 45-degree field of view.
   const fraction = 0.2 / Math.tan(Math.PI / 8);
   for (const viewport of [{ width: 240, height: 320 }, { width: 320, height: 240 }]) {
@@ -83,7 +99,7 @@ test('the first frame is the red front face alone, square, centred and 0.4828 of
       const where = `${viewport.width}x${viewport.height}`;
       assert.deepEqual([...coloursOf(await page.frame())], [kBlack], `${where}: drawn before the first frame`);
 
-      await page.page.clock.runFor(kFramePeriod);
+      await page.driver.playwright.clock.runFor(kFramePeriod);
       const frame = await page.frame();
       assert.deepEqual([...coloursOf(frame)].sort(), [kBlack, kRed], where);
       const face = redBox(frame);
@@ -97,11 +113,12 @@ test('the first frame is the red front face alone, square, centred and 0.4828 of
   }
 });
 
-test('each browser frame draws the next step of the turn, and nothing moves between frames', async () => {
+test('each browser frame draws the next step of the turn, and nothing moves between frames',
+     { skip: unlessEngineHas('clock') }, async () => {
   await withPage({ pausedClock: true }, async (page) => {
     let frames = 0;
     for (const target of [10, 57, 240]) {
-      await page.page.clock.runFor(kFramePeriod * (target - frames));
+      await page.driver.playwright.clock.runFor(kFramePeriod * (target - frames));
       frames = target;
       const frame = await page.frame();
       const fit = fitFrame(frame);
@@ -134,8 +151,9 @@ test('the box spins in flat red, green and blue', async () => {
   });
 });
 
-test('without WebGL the page says so and the program ends with status 1', async () => {
-  const noWebGL = await launchBrowser(['--disable-webgl']);
+test('without WebGL the page says so and the program ends with status 1',
+     { skip: unlessEngineHas('no-webgl') }, async () => {
+  const noWebGL = await launchEngine(kEngine, { chromiumFlags: ['--disable-webgl'] });
   try {
     const page = await WebPage.open(noWebGL, served.url);
     await waitUntil(async () => (await page.status()).exitStatus !== null, 'the program to end');
@@ -143,7 +161,7 @@ test('without WebGL the page says so and the program ends with status 1', async 
     assert.equal(status.exitStatus, 1);
     assert.ok(status.shown);
     assert.match(status.text, /needs WebGL/);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.driver.pageErrors(), []);
   } finally {
     await noWebGL.close();
   }

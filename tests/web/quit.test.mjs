@@ -1,5 +1,6 @@
 // quit.test.mjs - ending the program on the page: "Quit" and the Up key stop
-// it with status 0 and the page says so; other keys do nothing.
+// it with status 0 and the page says so; other keys do nothing, and Up does
+// not quit while the menu is open.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -24,21 +25,32 @@ async function assertEnded(page) {
   assert.ok(status.shown);
   assert.match(status.text, /Quennic has ended/);
 
-  const frame = await page.frame();
+  // WebKit shows the last frame for a moment, then a cleared canvas; after
+  // that nothing changes.
+  let frame = await page.frame();
+  await waitUntil(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const next = await page.frame();
+    const same = next.rgb.equals(frame.rgb);
+    frame = next;
+    return same;
+  }, 'the picture to stop changing');
   await new Promise((resolve) => setTimeout(resolve, 200));
   assert.ok((await page.frame()).rgb.equals(frame.rgb), 'the picture still changes');
 
-  await page.page.mouse.click(60, 60);
+  await page.driver.press(60, 60);
   assert.equal(await page.menu(), null, 'the menu opened after the end');
 }
 
 test('"Quit" and the Up key end the program with status 0', async () => {
   const ways = {
     '"Quit"': (page) => page.choose('Quit'),
-    'Up': (page) => page.page.keyboard.press('ArrowUp'),
-    'Up with the menu open': async (page) => {
+    'Up': (page) => page.key('ArrowUp'),
+    'Up after the menu was closed with Escape': async (page) => {
       await page.openMenu(30, 30);
-      await page.page.keyboard.press('ArrowUp');
+      await page.key('ArrowUp');
+      await page.key('Escape');
+      await page.key('ArrowUp');
     },
   };
   for (const [way, quit] of Object.entries(ways)) {
@@ -48,20 +60,32 @@ test('"Quit" and the Up key end the program with status 0', async () => {
         error.message = `${way}: ${error.message}`;
         throw error;
       });
-      if (way.includes('menu open')) assert.equal(await page.menu(), null, 'the menu stayed open');
     });
   }
 });
 
-test('other keys change nothing, and Up still quits after them', async () => {
-  const keys = ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Insert',
-                'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12',
-                'a', 'q', 'Space', 'Enter', 'Escape'];
+test('while the menu is open, Up moves within it and does not quit', async () => {
   await withPage(async (page) => {
-    for (const key of keys) await page.page.keyboard.press(key);
+    await page.openMenu(30, 30);
+    for (let i = 0; i < 4; ++i) await page.key('ArrowUp');
+    assert.notEqual(await page.menu(), null, 'the menu closed');
+    await page.key('Escape');
+    await page.watchFor('start');
+    assert.equal((await page.status()).shown, false, 'Up ended the program with the menu open');
+  });
+});
+
+test('other keys change nothing, and Up still quits after them', async () => {
+  // Enter, Space, the context-menu key and Shift+F10 open the menu (see
+  // keyboard.test.mjs); F5 reloads and F11 goes full screen in a browser.
+  const keys = ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Insert',
+                'F1', 'F2', 'F3', 'F4', 'F6', 'F7', 'F8', 'F9', 'F10', 'F12', 'a', 'q', 'Escape'];
+  await withPage(async (page) => {
+    for (const key of keys) await page.key(key);
     await page.watchFor('start');
     assert.equal((await page.status()).shown, false, 'a key ended the program');
-    await page.page.keyboard.press('ArrowUp');
+    assert.equal(await page.menu(), null, 'a key opened the menu');
+    await page.key('ArrowUp');
     await assertEnded(page);
   });
 });

@@ -1,26 +1,26 @@
-// session.mjs - the web page served on 127.0.0.1 and opened in headless
-// Chromium, with the steps a user takes: open the menu, choose an entry,
-// press a key, and watch the frames until they show a setting.
+// session.mjs - the web page served on 127.0.0.1 and opened in one of the
+// browser engines (QUENNIC_ENGINE: chromium, firefox or webkit), with the
+// steps a user takes: open the menu, choose an entry, press a key, and watch
+// the frames until they show a setting.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
 
+import { kFeatures, launchEngine } from './engines.mjs';
 import { decodePng } from './png.mjs';
 import { startServer } from './server.mjs';
 
 export { startServer };
 
-// Chromium on a machine with no network and no GPU. Its sandbox will not
-// start as root, so only root goes without it.
-const kFlags = [
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+// The engine this run of a test file drives.
+export const kEngine = process.env.QUENNIC_ENGINE ?? 'chromium';
+
+// A test's `skip` option: false where the engine has every feature named
+// (see engines.mjs), else the reason it is skipped.
+export function unlessEngineHas(...features) {
+  const missing = features.filter((feature) => !kFeatures[kEngine].has(feature));
+  return missing.length ? `${kEngine}'s driver has no ${missing.join(', ')}` : false;
+}
 
 // Bounds on polling; a healthy run needs a small part of each.
 export const kPageLimit = 10000;
@@ -32,26 +32,27 @@ export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 // How many distinct frames must agree before a setting counts as shown.
 const kAgreeingFrames = 3;
 
-// Serves the page and starts a browser for the tests of one file. Each
+// Serves the page and starts the engine for the tests of one file. Each
 // test then runs its body on a fresh page with `withPage`, which fails it if
 // an error was thrown on the page.
 export function usePage() {
   const shared = {};
   before(async () => {
     shared.server = await startServer(process.env.QUENNIC_WEB_DIR);
-    shared.browser = await launchBrowser();
+    shared.engine = await launchEngine(kEngine);
   });
   after(async () => {
-    await shared.browser?.close();
+    await shared.engine?.close();
     shared.server?.stop();
   });
   return {
     get url() { return shared.server.url; },
+    get engine() { return shared.engine; },
     async withPage(options, body) {
-      const page = await WebPage.open(shared.browser, shared.server.url, options);
+      const page = await WebPage.open(shared.engine, shared.server.url, options);
       try {
         await body(page);
-        assert.deepEqual(page.errors, [], 'errors on the page');
+        assert.deepEqual(await page.driver.pageErrors(), [], 'errors on the page');
       } finally {
         await page.close();
       }
@@ -59,65 +60,64 @@ export function usePage() {
   };
 }
 
-export async function launchBrowser(extraFlags = [], { headless = true } = {}) {
-  const flags = [...kFlags, ...extraFlags];
-  if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  return chromium.launch({ executablePath: process.env.QUENNIC_CHROMIUM, args: flags, headless });
-}
-
-// A page of the program, with what went wrong on it collected as it runs.
+// A page of the program in one engine.
 export class WebPage {
-  static async open(browser, url, { viewport = { width: 240, height: 320 }, scale = 1, touch = false,
-                                    pausedClock = false } = {}) {
-    const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch });
-    const page = await context.newPage();
-    const self = new WebPage(context, page);
+  // `pausedClock` (Chromium only) draws frames only when the test moves the
+  // page's clock on.
+  static async open(engine, url, { viewport = { width: 240, height: 320 }, scale = 1, touch = false,
+                                   pausedClock = false } = {}) {
+    const driver = await engine.newPage({ viewport, scale, touch });
+    const self = new WebPage(driver);
     if (pausedClock) {
-      // Frames are then drawn only when the test moves the clock on.
       const start = new Date('2026-01-01T00:00:00Z');
-      await page.clock.install({ time: start });
-      await page.clock.pauseAt(new Date(start.getTime() + 1000));
+      await driver.playwright.clock.install({ time: start });
+      await driver.playwright.clock.pauseAt(new Date(start.getTime() + 1000));
     }
-    await page.goto(url);
-    await page.waitForFunction(() => window.Module?.calledRun || !document.getElementById('status').hidden,
-                               null, { timeout: kPageLimit });
+    await driver.goto(url);
+    await self.waitForStart();
     return self;
   }
 
-  constructor(context, page) {
-    this.context = context;
-    this.page = page;
-    this.errors = [];
-    page.on('pageerror', (error) => this.errors.push(error.message));
-    // What the server's Content-Security-Policy refused.
-    page.on('console', (message) => {
-      if (message.type() === 'error' && /Content Security Policy/.test(message.text())) {
-        this.errors.push(message.text());
-      }
-    });
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  // Waits until the program has started, or the page says why it has not.
+  waitForStart() {
+    return waitUntil(() => this.driver.evaluate(
+      () => Boolean(window.Module?.calledRun || !document.getElementById('status').hidden)),
+    'the program to start', kPageLimit);
   }
 
   close() {
-    return this.context.close();
+    return this.driver.close();
+  }
+
+  // The page area in CSS pixels.
+  size() {
+    return this.driver.evaluate(() => ({ width: innerWidth, height: innerHeight }));
   }
 
   // The page as the user sees it, in device pixels.
   async frame() {
-    return decodePng(await this.page.screenshot());
+    return decodePng(await this.driver.screenshot());
   }
 
   // The status line: its text, and the exit status once the program ended.
   async status() {
-    return this.page.locator('#status').evaluate((line) => ({
-      shown: !line.hidden,
-      text: line.textContent,
-      exitStatus: line.dataset.exitStatus === undefined ? null : Number(line.dataset.exitStatus),
-    }));
+    return this.driver.evaluate(() => {
+      const line = document.getElementById('status');
+      return {
+        shown: !line.hidden,
+        text: line.textContent,
+        exitStatus: line.dataset.exitStatus === undefined ? null : Number(line.dataset.exitStatus),
+      };
+    });
   }
 
   // The open menu's box and its entries' texts, or null if none is open.
   async menu() {
-    return this.page.evaluate(() => {
+    return this.driver.evaluate(() => {
       const menu = document.querySelector('[role=menu]');
       if (!menu) return null;
       const box = menu.getBoundingClientRect();
@@ -136,24 +136,23 @@ export class WebPage {
   // Presses the left button at (x, y), or taps there on a touch screen,
   // and waits for the menu.
   async openMenu(x, y, { tap = false } = {}) {
-    if (tap) {
-      await this.page.touchscreen.tap(x, y);
-    } else {
-      await this.page.mouse.move(x, y);
-      await this.page.mouse.down();
-      await this.page.mouse.up();
-    }
-    await this.page.waitForSelector('[role=menu]', { timeout: kFrameLimit });
+    await this.driver.press(x, y, { tap });
+    await waitUntil(async () => (await this.menu()) !== null, 'the menu to open');
     return this.menu();
   }
 
   // Opens the menu a quarter of the way into the page and clicks on an entry.
   async choose(entry) {
-    const { width, height } = this.page.viewportSize();
+    const { width, height } = await this.size();
     const menu = await this.openMenu(width / 4, height / 4);
     const centre = menu.centres[kEntries.indexOf(entry)];
-    await this.page.mouse.click(centre.x, centre.y);
-    await this.page.waitForSelector('[role=menu]', { state: 'detached', timeout: kFrameLimit });
+    await this.driver.press(centre.x, centre.y);
+    await waitUntil(async () => (await this.menu()) === null, 'the menu to close');
+  }
+
+  // Presses a key by name ('ArrowUp', 'Shift+Tab', ...) on the page.
+  key(name) {
+    return this.driver.key(name);
   }
 
   // Watches frames until they show `expected` and, between them, rule out

@@ -1,0 +1,451 @@
+// engines.mjs - the three browser engines the page is tested in, each behind
+// the same small set of steps: open a page at a size, run a function in it,
+// take a screenshot, press and release the pointer or a finger at a point,
+// press a key, resize, close. Chromium is driven by playwright-core, Firefox
+// (Debian's firefox-esr) by puppeteer-core over WebDriver BiDi, and WebKit
+// (Debian's webkit2gtk-driver and its MiniBrowser) by plain WebDriver over
+// HTTP. Firefox and WebKit draw WebGL only with a display, so they get an
+// Xvfb of their own.
+import { spawn } from 'node:child_process';
+import { accessSync, constants, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { delimiter, join } from 'node:path';
+import { createRequire } from 'node:module';
+
+export const kEngines = ['chromium', 'firefox', 'webkit'];
+
+// What each engine's driver can do beyond the common steps: set the page
+// area exactly ('exact-size'), with a device scale ('scale'); drive a touch
+// screen ('touch') and the page's clock ('clock'); press the context-menu key
+// ('context-menu-key', which WebDriver has no code for); start with WebGL
+// turned off ('no-webgl'); speak the DevTools protocol ('cdp').
+export const kFeatures = {
+  chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl', 'cdp']),
+  firefox: new Set(['exact-size', 'context-menu-key']),
+  // WebKit's window has a smallest size, and its page area is what is left
+  // inside it, so sizes are asked for and then read back.
+  webkit: new Set(),
+};
+
+const kMiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// Chromium on a machine with no network and no GPU. Its sandbox will not
+// start as root, so only root goes without it.
+const kChromiumFlags = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+function onPath(name) {
+  for (const directory of (process.env.PATH ?? '').split(delimiter)) {
+    const candidate = join(directory, name);
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not here
+    }
+  }
+  return null;
+}
+
+function installed(module) {
+  try {
+    createRequire(import.meta.url).resolve(module);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// What an engine needs here, as { ok, executable } or { ok: false, missing }
+// naming what to install.
+export function findEngine(name) {
+  const npm = 'run npm ci --prefix tests/web';
+  if (name === 'chromium') {
+    if (!installed('playwright-core')) return { ok: false, missing: `playwright-core is not installed; ${npm}` };
+    const executable = process.env.QUENNIC_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
+    if (!executable) return { ok: false, missing: 'Chromium not found on PATH; install the chromium package' };
+    return { ok: true, executable };
+  }
+  if (!onPath('Xvfb')) return { ok: false, missing: `${name} needs an X server; install the xvfb package` };
+  if (name === 'firefox') {
+    if (!installed('puppeteer-core')) return { ok: false, missing: `puppeteer-core is not installed; ${npm}` };
+    const executable = process.env.QUENNIC_FIREFOX || onPath('firefox-esr') || onPath('firefox');
+    if (!executable) return { ok: false, missing: 'Firefox not found on PATH; install the firefox-esr package' };
+    return { ok: true, executable };
+  }
+  if (name === 'webkit') {
+    const executable = onPath('WebKitWebDriver');
+    if (!executable || !existsSync(kMiniBrowser))
+      return { ok: false, missing: 'WebKitWebDriver or MiniBrowser not found; install the webkit2gtk-driver package' };
+    return { ok: true, executable };
+  }
+  throw new Error(`no such engine: ${name}`);
+}
+
+// Starts the named engine. For Chromium, `options.chromiumFlags` adds flags
+// to its command line, `options.userDataDir` gives it a persistent profile
+// and `options.headless: false` a window.
+export async function launchEngine(name, options = {}) {
+  const found = findEngine(name);
+  if (!found.ok) throw new Error(found.missing);
+  if (name === 'chromium') return ChromiumEngine.launch(found.executable, options);
+  const display = await startXvfb();
+  try {
+    if (name === 'firefox') return await FirefoxEngine.launch(found.executable, display);
+    return await WebKitEngine.launch(found.executable, display);
+  } catch (error) {
+    display.stop();
+    throw error;
+  }
+}
+
+// A private X server, as { name, stop }.
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                         { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    let output = '';
+    server.stdio[3].on('data', (chunk) => {
+      output += chunk;
+      if (output.includes('\n')) resolve({ name: `:${output.trim()}`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`Xvfb ended with status ${code}`)));
+    server.on('error', reject);
+  });
+}
+
+// The keys a test presses, by name: 'ArrowUp', 'Enter', 'Space',
+// 'Shift+Tab' and so on.
+function splitKey(key) {
+  const parts = key.split('+');
+  return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
+}
+
+// Chromium as playwright-core's Browser, for the benchmarks that drive it
+// directly.
+export async function launchChromium(flags = [], { headless = true } = {}) {
+  const found = findEngine('chromium');
+  if (!found.ok) throw new Error(found.missing);
+  const { chromium } = await import('playwright-core');
+  return chromium.launch({ executablePath: found.executable, args: chromiumArgs(flags), headless });
+}
+
+function chromiumArgs(flags) {
+  const args = [...kChromiumFlags, ...flags];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return args;
+}
+
+class ChromiumEngine {
+  static async launch(executable, { chromiumFlags = [], userDataDir = null, headless = true } = {}) {
+    const { chromium } = await import('playwright-core');
+    const options = { executablePath: executable, args: chromiumArgs(chromiumFlags), headless };
+    if (userDataDir) return new ChromiumEngine(null, await chromium.launchPersistentContext(userDataDir, options));
+    return new ChromiumEngine(await chromium.launch(options), null);
+  }
+
+  constructor(browser, persistent) {
+    this.name = 'chromium';
+    this.browser = browser;
+    this.persistent = persistent;
+  }
+
+  async newPage({ viewport = { width: 240, height: 320 }, scale = 1, touch = false } = {}) {
+    let context = this.persistent;
+    let page;
+    if (context) {
+      page = context.pages()[0] ?? await context.newPage();
+      await page.setViewportSize(viewport);
+    } else {
+      context = await this.browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch });
+      page = await context.newPage();
+    }
+    return new ChromiumPage(page, context === this.persistent ? null : context);
+  }
+
+  close() {
+    return (this.browser ?? this.persistent).close();
+  }
+}
+
+class ChromiumPage {
+  constructor(page, context) {
+    this.playwright = page;
+    this.context = context;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    // What the server's Content-Security-Policy refused.
+    page.on('console', (message) => {
+      if (message.type() === 'error' && /Content Security Policy/.test(message.text()))
+        this.errors.push(message.text());
+    });
+  }
+
+  async pageErrors() { return this.errors; }
+  goto(url) { return this.playwright.goto(url); }
+  reload() { return this.playwright.reload(); }
+  evaluate(fn, arg) { return this.playwright.evaluate(fn, arg); }
+  screenshot() { return this.playwright.screenshot(); }
+  resize(width, height) { return this.playwright.setViewportSize({ width, height }); }
+  move(x, y) { return this.playwright.mouse.move(x, y); }
+
+  async press(x, y, { tap = false } = {}) {
+    if (tap) return this.playwright.touchscreen.tap(x, y);
+    await this.playwright.mouse.move(x, y);
+    await this.playwright.mouse.down();
+    await this.playwright.mouse.up();
+  }
+
+  key(key) {
+    return this.playwright.keyboard.press(key === 'Space' ? ' ' : key);
+  }
+
+  close() {
+    return this.context ? this.context.close() : this.playwright.close();
+  }
+}
+
+class FirefoxEngine {
+  static async launch(executable, display) {
+    const { default: puppeteer } = await import('puppeteer-core');
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: executable,
+      headless: true,
+      env: { ...process.env, DISPLAY: display.name },
+    });
+    return new FirefoxEngine(browser, display);
+  }
+
+  constructor(browser, display) {
+    this.name = 'firefox';
+    this.browser = browser;
+    this.display = display;
+  }
+
+  async newPage({ viewport = { width: 240, height: 320 } } = {}) {
+    const context = await this.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    return new FirefoxPage(page, context);
+  }
+
+  async close() {
+    await this.browser.close();
+    this.display.stop();
+  }
+}
+
+class FirefoxPage {
+  constructor(page, context) {
+    this.puppeteer = page;
+    this.context = context;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+  }
+
+  async pageErrors() { return this.errors; }
+  goto(url) { return this.puppeteer.goto(url); }
+  reload() { return this.puppeteer.reload(); }
+  evaluate(fn, arg) { return this.puppeteer.evaluate(fn, arg); }
+  async screenshot() { return Buffer.from(await this.puppeteer.screenshot()); }
+  resize(width, height) { return this.puppeteer.setViewport({ width, height }); }
+  move(x, y) { return this.puppeteer.mouse.move(x, y); }
+
+  async press(x, y) {
+    await this.puppeteer.mouse.move(x, y);
+    await this.puppeteer.mouse.down();
+    await this.puppeteer.mouse.up();
+  }
+
+  async key(name) {
+    const { modifiers, key } = splitKey(name);
+    const keyboard = this.puppeteer.keyboard;
+    for (const modifier of modifiers) await keyboard.down(modifier);
+    await keyboard.press(key);
+    for (const modifier of modifiers.reverse()) await keyboard.up(modifier);
+  }
+
+  close() { return this.context.close(); }
+}
+
+// WebDriver's codes for the keys that have no character of their own.
+const kWebDriverKeys = {
+  Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Escape: '\uE00C', Space: ' ',
+  PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011',
+  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016',
+  F1: '\uE031', F2: '\uE032', F3: '\uE033', F4: '\uE034', F5: '\uE035', F6: '\uE036',
+  F7: '\uE037', F8: '\uE038', F9: '\uE039', F10: '\uE03A', F11: '\uE03B', F12: '\uE03C',
+};
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+    probe.on('error', reject);
+  });
+}
+
+class WebKitEngine {
+  static async launch(executable, display) {
+    const port = await freePort();
+    const driver = spawn(executable, [`--port=${port}`], {
+      env: { ...process.env, DISPLAY: display.name },
+      stdio: 'ignore',
+    });
+    const engine = new WebKitEngine(`http://127.0.0.1:${port}`, driver, display);
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      try {
+        await engine.call('GET', '/status');
+        return engine;
+      } catch (error) {
+        if (Date.now() > deadline) {
+          driver.kill();
+          throw new Error(`WebKitWebDriver did not answer: ${error.message}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  }
+
+  constructor(base, driver, display) {
+    this.name = 'webkit';
+    this.base = base;
+    this.driver = driver;
+    this.display = display;
+  }
+
+  async call(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}`);
+    return value;
+  }
+
+  async newPage({ viewport = { width: 240, height: 320 } } = {}) {
+    const { sessionId } = await this.call('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'MiniBrowser',
+          // Without --automation the browser never answers the new session.
+          'webkitgtk:browserOptions': { binary: kMiniBrowser, args: ['--automation'] },
+        },
+      },
+    });
+    const page = new WebKitPage(this, `/session/${sessionId}`);
+    await page.resize(viewport.width, viewport.height);
+    return page;
+  }
+
+  async close() {
+    this.driver.kill();
+    this.display.stop();
+  }
+}
+
+class WebKitPage {
+  constructor(engine, session) {
+    this.engine = engine;
+    this.session = session;
+  }
+
+  call(method, path, body) {
+    return this.engine.call(method, this.session + path, body);
+  }
+
+  // WebDriver has no event for errors on the page, so the page collects its
+  // own from the moment it has loaded.
+  async goto(url) {
+    await this.call('POST', '/url', { url });
+    await this.collectErrors();
+  }
+
+  async reload() {
+    await this.call('POST', '/refresh', {});
+    await this.collectErrors();
+  }
+
+  async collectErrors() {
+    await this.evaluate(() => {
+      window.quennicTestErrors = [];
+      window.addEventListener('error', (event) => window.quennicTestErrors.push(event.message));
+    });
+  }
+
+  async pageErrors() {
+    return this.evaluate(() => window.quennicTestErrors ?? []);
+  }
+
+  // Runs fn(arg) in the page and resolves to what it returns or resolves to.
+  async evaluate(fn, arg) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn})(arguments[0]))
+        .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
+    const result = await this.call('POST', '/execute/async', { script, args: [arg ?? null] });
+    if (result.error !== undefined) throw new Error(result.error);
+    return result.value;
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
+  }
+
+  // Sets the window so that the page area comes as near to width x height
+  // as the window allows.
+  async resize(width, height) {
+    const rect = await this.call('POST', '/window/rect', { width, height });
+    const inner = await this.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    await this.call('POST', '/window/rect', {
+      width: rect.width + (width - inner.width),
+      height: rect.height + (height - inner.height),
+    });
+  }
+
+  pointer(actions) {
+    return this.call('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+  }
+
+  move(x, y) {
+    return this.pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }]);
+  }
+
+  press(x, y) {
+    return this.pointer([
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerUp', button: 0 },
+    ]);
+  }
+
+  key(name) {
+    const { modifiers, key } = splitKey(name);
+    const value = (k) => {
+      if (k in kWebDriverKeys) return kWebDriverKeys[k];
+      if (k.length === 1) return k;
+      throw new Error(`WebDriver has no code for the key ${k}`);
+    };
+    const down = [...modifiers, key].map((k) => ({ type: 'keyDown', value: value(k) }));
+    const up = [key, ...modifiers.reverse()].map((k) => ({ type: 'keyUp', value: value(k) }));
+    return this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+  }
+
+  close() {
+    return this.engine.call('DELETE', this.session);
+  }
+}
