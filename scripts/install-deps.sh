@@ -4,9 +4,9 @@
 #   scripts/install-deps.sh run      what building and running the program needs
 #   scripts/install-deps.sh package  that, and what `cpack -G DEB` needs
 #   scripts/install-deps.sh test     all that, and what every test and
-#                                    benchmark needs: the web page, the browser
-#                                    tests and their driver, and the checkers
-#                                    of the Debian package
+#                                    benchmark needs: the web page, the three
+#                                    browsers and their drivers, and the
+#                                    checkers of the Debian package
 #
 # It installs only what is missing, so it is safe to run again, and runs
 # `apt-get update` once before it does. It uses sudo when not run as root.
@@ -21,12 +21,13 @@ run_packages=(
 # Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # The tests and benchmarks: headless contexts, GLU, the window tests' X
-# server, the web page and its browser, and the package's checkers.
+# server, the web page and its browsers (Chromium, Firefox, and WebKit with
+# its WebDriver and xdotool to focus its window), and the package's checkers.
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev zlib1g-dev
-    nodejs emscripten chromium
+    xvfb xdotool libx11-dev libxtst-dev zlib1g-dev
+    nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )
 
@@ -63,16 +64,20 @@ else
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-# The browser tests' driver, at the version tests/web/package-lock.json names.
+# The browser tests' drivers, at the versions tests/web/package-lock.json names.
 if [ "$1" = test ]; then
     lock=tests/web/package-lock.json
-    installed=tests/web/node_modules/playwright-core/package.json
-    wanted_version=$(node -p "require('./$lock').packages['node_modules/playwright-core'].version")
-    installed_version=$(node -p "require('./$installed').version" 2>/dev/null || true)
-    if [ "$wanted_version" = "$installed_version" ]; then
-        echo "install-deps: playwright-core $wanted_version is installed in tests/web"
+    drivers=(playwright-core puppeteer-core)
+    stale=()
+    for driver in "${drivers[@]}"; do
+        wanted_version=$(node -p "require('./$lock').packages['node_modules/$driver'].version")
+        installed_version=$(node -p "require('./tests/web/node_modules/$driver/package.json').version" 2>/dev/null || true)
+        [ "$wanted_version" = "$installed_version" ] || stale+=("$driver@$wanted_version")
+    done
+    if [ ${#stale[@]} -eq 0 ]; then
+        echo "install-deps: ${drivers[*]} are installed in tests/web"
     else
-        echo "install-deps: installing playwright-core $wanted_version in tests/web"
+        echo "install-deps: installing ${stale[*]} in tests/web"
         npm ci --prefix tests/web --no-audit --no-fund
     fi
 fi

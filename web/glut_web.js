@@ -66,7 +66,9 @@ mergeInto(LibraryManager.library, {
       var items = popup.querySelectorAll('[role=menuitem]');
       var focused = Array.prototype.indexOf.call(items, document.activeElement);
       var count = items.length;
-      switch (event.key) {
+      // WebKitGTK names Shift+Tab "Unidentified"; the key is still Tab.
+      var key = event.code == 'Tab' ? 'Tab' : event.key;
+      switch (key) {
         case 'ArrowDown':
           QuennicGlut.focusEntry(focused < 0 ? 0 : (focused + 1) % count);
           break;

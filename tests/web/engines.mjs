@@ -6,7 +6,7 @@
 // (Debian's webkit2gtk-driver and its MiniBrowser) by plain WebDriver over
 // HTTP. Firefox and WebKit draw WebGL only with a display, so they get an
 // Xvfb of their own.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { accessSync, constants, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { delimiter, join } from 'node:path';
@@ -17,11 +17,13 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 // What each engine's driver can do beyond the common steps: set the page
 // area exactly ('exact-size'), with a device scale ('scale'); drive a touch
 // screen ('touch') and the page's clock ('clock'); press the context-menu key
-// ('context-menu-key', which WebDriver has no code for); start with WebGL
-// turned off ('no-webgl'); speak the DevTools protocol ('cdp').
+// ('context-menu-key', which neither WebDriver nor puppeteer has a code for); start with WebGL
+// turned off ('no-webgl'); read the page's accessibility tree
+// ('accessibility-tree'); speak the DevTools protocol ('cdp').
 export const kFeatures = {
-  chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl', 'cdp']),
-  firefox: new Set(['exact-size', 'context-menu-key']),
+  chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl',
+                     'accessibility-tree', 'cdp']),
+  firefox: new Set(['exact-size']),
   // WebKit's window has a smallest size, and its page area is what is left
   // inside it, so sizes are asked for and then read back.
   webkit: new Set(),
@@ -83,6 +85,7 @@ export function findEngine(name) {
     const executable = onPath('WebKitWebDriver');
     if (!executable || !existsSync(kMiniBrowser))
       return { ok: false, missing: 'WebKitWebDriver or MiniBrowser not found; install the webkit2gtk-driver package' };
+    if (!onPath('xdotool')) return { ok: false, missing: 'WebKit needs xdotool to focus its window; install xdotool' };
     return { ok: true, executable };
   }
   throw new Error(`no such engine: ${name}`);
@@ -268,7 +271,7 @@ class FirefoxPage {
     const { modifiers, key } = splitKey(name);
     const keyboard = this.puppeteer.keyboard;
     for (const modifier of modifiers) await keyboard.down(modifier);
-    await keyboard.press(key);
+    await keyboard.press(key === 'Space' ? ' ' : key);
     for (const modifier of modifiers.reverse()) await keyboard.up(modifier);
   }
 
@@ -348,7 +351,16 @@ class WebKitEngine {
     });
     const page = new WebKitPage(this, `/session/${sessionId}`);
     await page.resize(viewport.width, viewport.height);
+    this.focusWindow();
     return page;
+  }
+
+  // With no window manager on the X server nothing gives the browser's
+  // window the focus, and a page without it shows no focus at all.
+  focusWindow() {
+    const env = { ...process.env, DISPLAY: this.display.name };
+    const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'MiniBrowser'], { env });
+    for (const id of windows.toString().trim().split('\n')) execFileSync('xdotool', ['windowfocus', id], { env });
   }
 
   async close() {

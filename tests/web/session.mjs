@@ -34,7 +34,7 @@ const kAgreeingFrames = 3;
 
 // Serves the page and starts the engine for the tests of one file. Each
 // test then runs its body on a fresh page with `withPage`, which fails it if
-// an error was thrown on the page.
+// an error was thrown on the page, and gives what the body returned.
 export function usePage() {
   const shared = {};
   before(async () => {
@@ -51,8 +51,9 @@ export function usePage() {
     async withPage(options, body) {
       const page = await WebPage.open(shared.engine, shared.server.url, options);
       try {
-        await body(page);
+        const result = await body(page);
         assert.deepEqual(await page.driver.pageErrors(), [], 'errors on the page');
+        return result;
       } finally {
         await page.close();
       }

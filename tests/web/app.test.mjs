@@ -1,0 +1,160 @@
+// app.test.mjs - the page as an installable app: its manifest and icons,
+// Chromium's installability check, opening and running with no network once
+// it has been opened, and a new build replacing the old one whole.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launchEngine } from './engines.mjs';
+import { decodePng } from './png.mjs';
+import { WebPage, kEngine, startServer, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+
+const served = usePage();
+const kWebSource = fileURLToPath(new URL('../../web/', import.meta.url));
+
+// Waits until the service worker controls the page and has its cache.
+async function waitForWorker(page) {
+  await waitUntil(() => page.driver.evaluate(async () => {
+    if (!navigator.serviceWorker?.controller) return false;
+    return (await caches.keys()).length > 0;
+  }), 'the service worker to control the page');
+}
+
+function cacheNames(page) {
+  return page.driver.evaluate(() => caches.keys());
+}
+
+// A copy of the built page that a test may change, served on its own.
+async function servedCopy() {
+  const directory = mkdtempSync(join(tmpdir(), 'quennic-page-'));
+  cpSync(process.env.QUENNIC_WEB_DIR, directory, { recursive: true });
+  const server = await startServer(directory);
+  return {
+    directory,
+    server,
+    remove() {
+      server.stop();
+      rmSync(directory, { recursive: true, force: true });
+    },
+  };
+}
+
+test('the page links a manifest for a full-screen app named "Quennic", served with its type', async () => {
+  const response = await fetch(new URL('manifest.webmanifest', served.url));
+  assert.equal(response.headers.get('content-type'), 'application/manifest+json');
+  const manifest = await response.json();
+  assert.equal(manifest.name, 'Quennic');
+  assert.equal(manifest.short_name, 'Quennic');
+  assert.equal(manifest.display, 'fullscreen');
+  assert.deepEqual(manifest.display_override, ['fullscreen', 'standalone']);
+  // Relative, so that the app is the directory it is served from.
+  assert.equal(manifest.start_url, './');
+  assert.equal(manifest.scope, './');
+
+  const links = await served.withPage({}, (page) => page.driver.evaluate(
+    () => [...document.querySelectorAll('link[rel=manifest]')].map((link) => link.getAttribute('href'))));
+  assert.deepEqual(links, ['manifest.webmanifest']);
+});
+
+test('each icon is a PNG of the size it claims, drawn from the box; the maskable one keeps to the safe circle',
+     async () => {
+  const manifest = await (await fetch(new URL('manifest.webmanifest', served.url))).json();
+  assert.deepEqual(manifest.icons.map(({ sizes, purpose }) => `${sizes} ${purpose}`),
+                   ['192x192 any', '512x512 any', '512x512 maskable']);
+  for (const icon of manifest.icons) {
+    const response = await fetch(new URL(icon.src, served.url));
+    assert.equal(response.headers.get('content-type'), 'image/png', icon.src);
+    const { width, height, rgb } = decodePng(Buffer.from(await response.arrayBuffer()));
+    assert.equal(`${width}x${height}`, icon.sizes, icon.src);
+    let lit = 0, outside = 0;
+    const colours = new Set();
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const i = 3 * (y * width + x);
+        if (rgb[i] + rgb[i + 1] + rgb[i + 2] === 0) continue;
+        ++lit;
+        colours.add(rgb[i] > 128 ? 'red' : rgb[i + 1] > 128 ? 'green' : rgb[i + 2] > 128 ? 'blue' : 'dark');
+        const dx = x + 0.5 - width / 2, dy = y + 0.5 - height / 2;
+        if (Math.hypot(dx, dy) > 0.4 * width) ++outside;
+      }
+    }
+    // The box's outside, red and green walls, fills a good part of it.
+    assert.ok(colours.has('red') && colours.has('green'), `${icon.src}: ${[...colours]}`);
+    assert.ok(lit > 0.2 * width * height, `${icon.src}: only ${lit} lit pixels`);
+    if (icon.purpose === 'maskable') assert.equal(outside, 0, `${icon.src}: ${outside} pixels past the safe circle`);
+  }
+});
+
+test('Chromium finds the page installable', { skip: unlessEngineHas('cdp') }, async () => {
+  // Installing needs a profile of its own: an incognito one never installs.
+  const profile = mkdtempSync(join(tmpdir(), 'quennic-profile-'));
+  const engine = await launchEngine(kEngine, { userDataDir: profile });
+  try {
+    const page = await WebPage.open(engine, served.url);
+    await waitForWorker(page);
+    const cdp = await page.driver.playwright.context().newCDPSession(page.driver.playwright);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const { errors } = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(errors, []);
+  } finally {
+    await engine.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('once opened, the page opens and runs with no network', async () => {
+  const copy = await servedCopy();
+  try {
+    await served.withPage({}, async (page) => {
+      await page.driver.goto(copy.server.url);
+      await page.waitForStart();
+      await waitForWorker(page);
+      copy.server.stop();
+      await page.driver.reload();
+      await page.waitForStart();
+      await page.watchFor('start');
+      await page.choose('Reverse Culling');
+      await page.watchFor('reversed');
+    });
+  } finally {
+    copy.remove();
+  }
+});
+
+test('a new build replaces the old one whole on the next visit, and its old cache is deleted', async () => {
+  const copy = await servedCopy();
+  try {
+    await served.withPage({}, async (page) => {
+      await page.driver.goto(copy.server.url);
+      await page.waitForStart();
+      await waitForWorker(page);
+      const [oldCache] = await cacheNames(page);
+
+      // A new build: a changed page, and its worker written as the build
+      // writes it.
+      const index = join(copy.directory, 'index.html');
+      writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Quennic</title>',
+                                                               '<title>Quennic</title><meta name="build" content="2">'));
+      execFileSync('cmake', [`-DPAGE=${copy.directory}`, `-DTEMPLATE=${join(kWebSource, 'sw.js.in')}`,
+                             '-P', join(kWebSource, 'service_worker.cmake')]);
+
+      await page.driver.reload();
+      await waitUntil(async () => {
+        const names = await cacheNames(page);
+        return names.length === 1 && names[0] !== oldCache;
+      }, 'the new build to replace the old cache');
+      await page.driver.reload();
+      await page.waitForStart();
+      const build = await page.driver.evaluate(() => document.querySelector('meta[name=build]')?.content ?? null);
+      assert.equal(build, '2');
+      await page.watchFor('start');
+    });
+  } finally {
+    copy.remove();
+  }
+});

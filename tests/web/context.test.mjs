@@ -1,0 +1,82 @@
+// context.test.mjs - the browser takes the page's WebGL context away (as
+// phones do to a tab in the background) and gives it back: the page draws
+// again in the setting it had, goes on spinning and answers the menu; while
+// it is lost nothing fails, and if it stays lost the page says so.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { usePage, waitUntil } from './session.mjs';
+
+const served = usePage();
+
+// Runs `body` on a page that has shown its starting picture, and checks
+// that the program is still running afterwards.
+function withPage(body) {
+  return served.withPage({}, async (page) => {
+    await page.watchFor('start');
+    // The extension is kept from before the loss: once the context is lost
+    // getExtension gives null.
+    await page.driver.evaluate(() => {
+      window.quennicLoseContext = window.Module.ctx.getExtension('WEBGL_lose_context');
+    });
+    await body(page);
+    assert.equal((await page.status()).exitStatus, null, 'the program ended');
+  });
+}
+
+async function loseContext(page) {
+  await page.driver.evaluate(() => window.quennicLoseContext.loseContext());
+  await waitUntil(() => page.driver.evaluate(() => window.Module.ctx.isContextLost()), 'the context to be lost');
+}
+
+async function restoreContext(page) {
+  await page.driver.evaluate(() => window.quennicLoseContext.restoreContext());
+  await waitUntil(async () => !(await page.driver.evaluate(() => window.Module.ctx.isContextLost())),
+                  'the context to come back');
+}
+
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+test('after a lost context comes back the page draws the setting it had, and the menu works as before', async () => {
+  // The choices before the loss, what they show, then a choice after the
+  // restore and what that shows.
+  const cases = [
+    { before: [], shows: 'start', after: 'Reverse Culling', then: 'reversed' },
+    { before: ['Reverse Culling'], shows: 'reversed', after: 'Toggle Culling', then: 'culling-off' },
+    { before: ['Toggle Culling'], shows: 'culling-off', after: 'Toggle Culling', then: 'start' },
+    { before: ['Toggle Culling', 'Reverse Culling'], shows: 'culling-off', after: 'Toggle Culling',
+      then: 'reversed' },
+  ];
+  for (const { before, shows, after, then } of cases) {
+    await withPage(async (page) => {
+      for (const entry of before) await page.choose(entry);
+      await page.watchFor(shows);
+      await loseContext(page);
+      await pause(300);
+      await restoreContext(page);
+      await page.watchFor(shows);
+      await page.choose(after);
+      await page.watchFor(then);
+    });
+  }
+});
+
+test('a choice made while the context is lost shows once it is back', async () => {
+  await withPage(async (page) => {
+    await loseContext(page);
+    await page.choose('Reverse Culling');
+    await restoreContext(page);
+    await page.watchFor('reversed');
+  });
+});
+
+test('a context that stays lost is reported on the page, and the report goes once it is back', async () => {
+  await withPage(async (page) => {
+    await loseContext(page);
+    await waitUntil(async () => (await page.status()).shown, 'the page to say the context is lost');
+    assert.match((await page.status()).text, /taken away the WebGL/);
+    await restoreContext(page);
+    await waitUntil(async () => !(await page.status()).shown, 'the report to go');
+    await page.watchFor('start');
+  });
+});

@@ -1,0 +1,149 @@
+// keyboard.test.mjs - the menu from the keyboard alone: the keys that open
+// it and where, moving between its entries, choosing, closing it and where
+// focus goes, and the names and roles a screen reader reads out.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { kEngine, kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+
+const served = usePage();
+
+// Runs `body` on a page that has shown its starting picture, and checks
+// that the program is still running afterwards.
+function withPage(body) {
+  return served.withPage({}, async (page) => {
+    await page.watchFor('start');
+    await body(page);
+    assert.equal((await page.status()).shown, false, 'the program ended');
+  });
+}
+
+// What has focus: the entry's text, 'canvas', or the element's tag; and
+// whether the browser shows it.
+function focusOf(page) {
+  return page.driver.evaluate(() => {
+    const element = document.activeElement;
+    const name = element.id === 'canvas' ? 'canvas'
+      : element.getAttribute('role') === 'menuitem' ? element.textContent : element.tagName.toLowerCase();
+    return { name, visible: element.matches(':focus-visible') };
+  });
+}
+
+async function openWith(page, key) {
+  await page.key(key);
+  await waitUntil(async () => (await page.menu()) !== null, `${key} to open the menu`);
+  return page.menu();
+}
+
+const kOpeningKeys = ['Enter', 'Space', 'Shift+F10', 'ContextMenu']
+  .filter((key) => key !== 'ContextMenu' || !unlessEngineHas('context-menu-key'));
+
+test('Enter, Space, Shift+F10 and the context-menu key open the menu at the middle, first entry focused', async () => {
+  for (const key of kOpeningKeys) {
+    await withPage(async (page) => {
+      const { width, height } = await page.size();
+      const menu = await openWith(page, key);
+      // At the middle, or moved in as far as it must to stay on the page.
+      assert.equal(menu.x, Math.min(width / 2, width - menu.width), `${key}: ${JSON.stringify(menu)}`);
+      assert.equal(menu.y, Math.min(height / 2, height - menu.height), `${key}: ${JSON.stringify(menu)}`);
+      assert.deepEqual(menu.entries, kEntries);
+      assert.deepEqual(await focusOf(page), { name: kEntries[0], visible: true }, key);
+    });
+  }
+});
+
+test('a key opens the menu where the pointer last was', async () => {
+  await withPage(async (page) => {
+    await page.driver.move(40, 70);
+    const menu = await openWith(page, 'Enter');
+    assert.deepEqual([menu.x, menu.y], [40, 70]);
+  });
+});
+
+test('the arrows, Tab, Shift+Tab, Home and End move between the entries, round at the ends', async () => {
+  const steps = [
+    ['ArrowDown', 'Reverse Culling'], ['ArrowDown', 'Quit'], ['ArrowDown', 'Toggle Culling'],
+    ['ArrowUp', 'Quit'], ['ArrowUp', 'Reverse Culling'],
+    ['Tab', 'Quit'], ['Tab', 'Toggle Culling'], ['Shift+Tab', 'Quit'], ['Shift+Tab', 'Reverse Culling'],
+    ['Home', 'Toggle Culling'], ['End', 'Quit'],
+  ];
+  await withPage(async (page) => {
+    await openWith(page, 'Enter');
+    for (const [key, entry] of steps) {
+      await page.key(key);
+      assert.deepEqual(await focusOf(page), { name: entry, visible: true }, `after ${key}`);
+    }
+    assert.notEqual(await page.menu(), null, 'moving closed the menu');
+  });
+});
+
+test('Escape closes the menu without a choice and gives focus back to the canvas', async () => {
+  await withPage(async (page) => {
+    await openWith(page, 'Enter');
+    await page.key('ArrowDown');
+    await page.key('Escape');
+    assert.equal(await page.menu(), null);
+    assert.equal((await focusOf(page)).name, 'canvas');
+    await page.watchFor('start');
+  });
+});
+
+test('Enter and Space choose the focused entry, as a click does', async () => {
+  // Each step: the key that opens, the keys that move, the key that chooses.
+  const steps = [
+    [['Enter', 'ArrowDown', 'Enter'], 'reversed'],
+    [['Space', 'Space'], 'culling-off'],
+    [['Shift+F10', 'End', 'ArrowUp', 'Space'], 'culling-off'],
+    // Reversed twice, so culling comes back with the starting winding.
+    [['Enter', 'Home', 'Enter'], 'start'],
+  ];
+  await withPage(async (page) => {
+    for (const [keys, setting] of steps) {
+      await openWith(page, keys[0]);
+      for (const key of keys.slice(1)) await page.key(key);
+      assert.equal(await page.menu(), null, `${keys.join(', ')} left the menu open`);
+      assert.equal((await focusOf(page)).name, 'canvas', `${keys.join(', ')}: focus did not come back`);
+      await page.watchFor(setting);
+    }
+  });
+});
+
+test('"Quit" chosen from the keyboard ends the program with status 0', async () => {
+  await served.withPage({}, async (page) => {
+    await page.watchFor('start');
+    await openWith(page, 'Enter');
+    await page.key('End');
+    await page.key('Enter');
+    await waitUntil(async () => (await page.status()).exitStatus !== null, 'the program to end');
+    assert.equal((await page.status()).exitStatus, 0);
+  });
+});
+
+test('the canvas takes focus from Tab, and says what it is and that it opens a menu', async () => {
+  await withPage(async (page) => {
+    await page.key('Tab');
+    assert.deepEqual(await focusOf(page), { name: 'canvas', visible: true });
+    const canvas = await page.driver.evaluate(() => {
+      const element = document.getElementById('canvas');
+      return ['tabindex', 'role', 'aria-label', 'aria-haspopup', 'aria-expanded']
+        .map((name) => element.getAttribute(name));
+    });
+    assert.deepEqual(canvas.slice(0, 2), ['0', 'button']);
+    assert.match(canvas[2], /^Quennic: .*menu/);
+    assert.deepEqual(canvas.slice(3), ['menu', 'false']);
+    await openWith(page, 'Enter');
+    assert.equal(await page.driver.evaluate(() => document.getElementById('canvas').getAttribute('aria-expanded')),
+                 'true');
+  });
+});
+
+test('a screen reader finds the canvas as a button and the menu by its name and entries',
+     { skip: unlessEngineHas('accessibility-tree') }, async () => {
+  await withPage(async (page) => {
+    const tree = async () => page.driver.playwright.locator('body').ariaSnapshot();
+    assert.match(await tree(), /- '?button "Quennic: [^"]*menu[^"]*"/, kEngine);
+    await openWith(page, 'Enter');
+    assert.match(await tree(),
+                 /- menu "Quennic":\n\s+- menuitem "Toggle Culling"\n\s+- menuitem "Reverse Culling"\n\s+- menuitem "Quit"/);
+  });
+});
