@@ -235,13 +235,24 @@ class FirefoxEngine {
   async newPage({ viewport = { width: 240, height: 320 } } = {}) {
     const context = await this.browser.createBrowserContext();
     const page = await context.newPage();
-    await page.setViewport(viewport);
+    await setFirefoxViewport(page, viewport);
     return new FirefoxPage(page, context);
   }
 
   async close() {
     await this.browser.close();
     this.display.stop();
+  }
+}
+
+// Puppeteer sets the page area and the screen's orientation together; Debian
+// 12's Firefox 140 ESR (before its security updates bring 153) has no
+// command for the orientation, and sets the area all the same.
+async function setFirefoxViewport(page, viewport) {
+  try {
+    await page.setViewport(viewport);
+  } catch (error) {
+    if (!/unknown command emulation\.setScreenOrientationOverride/.test(error.message)) throw error;
   }
 }
 
@@ -258,7 +269,7 @@ class FirefoxPage {
   reload() { return this.puppeteer.reload(); }
   evaluate(fn, arg) { return this.puppeteer.evaluate(fn, arg); }
   async screenshot() { return Buffer.from(await this.puppeteer.screenshot()); }
-  resize(width, height) { return this.puppeteer.setViewport({ width, height }); }
+  resize(width, height) { return setFirefoxViewport(this.puppeteer, { width, height }); }
   move(x, y) { return this.puppeteer.mouse.move(x, y); }
 
   async press(x, y) {
