@@ -68,16 +68,19 @@ mergeInto(LibraryManager.library, {
       var count = items.length;
       // WebKitGTK names Shift+Tab "Unidentified"; the key is still Tab.
       var key = event.code == 'Tab' ? 'Tab' : event.key;
+      // One entry on or back, round at the ends; from none, the first or last.
+      var move = function(step) {
+        QuennicGlut.focusEntry(focused < 0 ? (step > 0 ? 0 : count - 1) : (focused + count + step) % count);
+      };
       switch (key) {
         case 'ArrowDown':
-          QuennicGlut.focusEntry(focused < 0 ? 0 : (focused + 1) % count);
+          move(1);
           break;
         case 'ArrowUp':
-          QuennicGlut.focusEntry(focused < 0 ? count - 1 : (focused + count - 1) % count);
+          move(-1);
           break;
         case 'Tab':
-          if (event.shiftKey) QuennicGlut.focusEntry(focused < 0 ? count - 1 : (focused + count - 1) % count);
-          else QuennicGlut.focusEntry(focused < 0 ? 0 : (focused + 1) % count);
+          move(event.shiftKey ? -1 : 1);
           break;
         case 'Home':
           QuennicGlut.focusEntry(0);
