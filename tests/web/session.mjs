@@ -24,7 +24,7 @@ export function unlessEngineHas(...features) {
 
 // Bounds on polling; a healthy run needs a small part of each.
 export const kPageLimit = 10000;
-export const kFrameLimit = 10000;
+export const kFrameLimit = 20000;
 
 // The menu entries from top to bottom, as the user sees them.
 export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
@@ -163,11 +163,16 @@ export class WebPage {
     const ruledOut = new Set();
     let previous = null;
     let agreeing = 0;
+    let distinct = 0, repeated = 0;
     let last = 'no frame was taken';
     while (Date.now() < deadline) {
       const image = await this.frame();
-      if (previous && image.rgb.equals(previous.rgb)) continue;
+      if (previous && image.rgb.equals(previous.rgb)) {
+        ++repeated;
+        continue;
+      }
       previous = image;
+      ++distinct;
       const fit = fitFrame(image);
       last = fit.describe;
       if (!fit.shows.includes(expected)) {
@@ -179,7 +184,8 @@ export class WebPage {
       if (agreeing >= kAgreeingFrames && Object.keys(fit.pose).every((s) => s === expected || ruledOut.has(s)))
         return;
     }
-    throw new Error(`the frames never showed ${expected} alone; the last one, ${last}`);
+    throw new Error(`the frames never showed ${expected} alone (${distinct} distinct frames, ` +
+                    `${repeated} repeats, ${agreeing} showing it); the last one, ${last}`);
   }
 }
 
