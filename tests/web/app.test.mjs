@@ -28,19 +28,23 @@ function cacheNames(page) {
   return page.driver.evaluate(() => caches.keys());
 }
 
-// A copy of the built page that a test may change, served on its own.
-async function servedCopy() {
+// Runs `body(page, directory)` on a copy of the built page that it may
+// change, served on its own, once the service worker controls the page;
+// `stopServer` in the body stops the copy's server.
+async function withServedCopy(body) {
   const directory = mkdtempSync(join(tmpdir(), 'quennic-page-'));
-  cpSync(process.env.QUENNIC_WEB_DIR, directory, { recursive: true });
-  const server = await startServer(directory);
-  return {
-    directory,
-    server,
-    remove() {
-      server.stop();
-      rmSync(directory, { recursive: true, force: true });
-    },
-  };
+  let server = null;
+  try {
+    cpSync(process.env.QUENNIC_WEB_DIR, directory, { recursive: true });
+    server = await startServer(directory);
+    await served.withPage({ url: server.url }, async (page) => {
+      await waitForWorker(page);
+      await body(page, { directory, stopServer: () => server.stop() });
+    });
+  } finally {
+    server?.stop();
+    rmSync(directory, { recursive: true, force: true });
+  }
 }
 
 test('the page links a manifest for a full-screen app named "Quennic", served with its type', async () => {
@@ -108,53 +112,37 @@ test('Chromium finds the page installable', { skip: unlessEngineHas('cdp') }, as
 });
 
 test('once opened, the page opens and runs with no network', async () => {
-  const copy = await servedCopy();
-  try {
-    await served.withPage({}, async (page) => {
-      await page.driver.goto(copy.server.url);
-      await page.waitForStart();
-      await waitForWorker(page);
-      copy.server.stop();
-      await page.driver.reload();
-      await page.waitForStart();
-      await page.watchFor('start');
-      await page.choose('Reverse Culling');
-      await page.watchFor('reversed');
-    });
-  } finally {
-    copy.remove();
-  }
+  await withServedCopy(async (page, { stopServer }) => {
+    stopServer();
+    await page.driver.reload();
+    await page.waitForStart();
+    await page.watchFor('start');
+    await page.choose('Reverse Culling');
+    await page.watchFor('reversed');
+  });
 });
 
 test('a new build replaces the old one whole on the next visit, and its old cache is deleted', async () => {
-  const copy = await servedCopy();
-  try {
-    await served.withPage({}, async (page) => {
-      await page.driver.goto(copy.server.url);
-      await page.waitForStart();
-      await waitForWorker(page);
-      const [oldCache] = await cacheNames(page);
+  await withServedCopy(async (page, { directory }) => {
+    const [oldCache] = await cacheNames(page);
 
-      // A new build: a changed page, and its worker written as the build
-      // writes it.
-      const index = join(copy.directory, 'index.html');
-      writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Quennic</title>',
-                                                               '<title>Quennic</title><meta name="build" content="2">'));
-      execFileSync('cmake', [`-DPAGE=${copy.directory}`, `-DTEMPLATE=${join(kWebSource, 'sw.js.in')}`,
-                             '-P', join(kWebSource, 'service_worker.cmake')]);
+    // A new build: a changed page, and its worker written as the build
+    // writes it.
+    const index = join(directory, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Quennic</title>',
+                                                             '<title>Quennic</title><meta name="build" content="2">'));
+    execFileSync('cmake', [`-DPAGE=${directory}`, `-DTEMPLATE=${join(kWebSource, 'sw.js.in')}`,
+                           '-P', join(kWebSource, 'service_worker.cmake')]);
 
-      await page.driver.reload();
-      await waitUntil(async () => {
-        const names = await cacheNames(page);
-        return names.length === 1 && names[0] !== oldCache;
-      }, 'the new build to replace the old cache');
-      await page.driver.reload();
-      await page.waitForStart();
-      const build = await page.driver.evaluate(() => document.querySelector('meta[name=build]')?.content ?? null);
-      assert.equal(build, '2');
-      await page.watchFor('start');
-    });
-  } finally {
-    copy.remove();
-  }
+    await page.driver.reload();
+    await waitUntil(async () => {
+      const names = await cacheNames(page);
+      return names.length === 1 && names[0] !== oldCache;
+    }, 'the new build to replace the old cache');
+    await page.driver.reload();
+    await page.waitForStart();
+    const build = await page.driver.evaluate(() => document.querySelector('meta[name=build]')?.content ?? null);
+    assert.equal(build, '2');
+    await page.watchFor('start');
+  });
 });

@@ -154,7 +154,6 @@ class ChromiumEngine {
   }
 
   constructor(browser, persistent) {
-    this.name = 'chromium';
     this.browser = browser;
     this.persistent = persistent;
   }
@@ -227,7 +226,6 @@ class FirefoxEngine {
   }
 
   constructor(browser, display) {
-    this.name = 'firefox';
     this.browser = browser;
     this.display = display;
   }
@@ -333,7 +331,6 @@ class WebKitEngine {
   }
 
   constructor(base, driver, display) {
-    this.name = 'webkit';
     this.base = base;
     this.driver = driver;
     this.display = display;

@@ -33,8 +33,9 @@ export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 const kAgreeingFrames = 3;
 
 // Serves the page and starts the engine for the tests of one file. Each
-// test then runs its body on a fresh page with `withPage`, which fails it if
-// an error was thrown on the page, and gives what the body returned.
+// test then runs its body on a fresh page with `withPage` (of the served
+// page, or of `options.url`), which fails it if an error was thrown on the
+// page, and gives what the body returned.
 export function usePage() {
   const shared = {};
   before(async () => {
@@ -47,9 +48,8 @@ export function usePage() {
   });
   return {
     get url() { return shared.server.url; },
-    get engine() { return shared.engine; },
     async withPage(options, body) {
-      const page = await WebPage.open(shared.engine, shared.server.url, options);
+      const page = await WebPage.open(shared.engine, options.url ?? shared.server.url, options);
       try {
         const result = await body(page);
         assert.deepEqual(await page.driver.pageErrors(), [], 'errors on the page');
