@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 # Building the program, and the libraries it draws with.
 run_packages=(
     cmake g++ make pkg-config
-    freeglut3-dev libgl-dev libgl1-mesa-dri
+    freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev
 )
 # Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
@@ -26,7 +26,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool libx11-dev libxtst-dev zlib1g-dev
+    xvfb xdotool libxtst-dev zlib1g-dev
     nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )

@@ -31,7 +31,8 @@ extern float yrot;
 extern bool windowTooLarge;
 
 // The display callback: draws one frame and swaps buffers, unless the window
-// is too large, when it does nothing.
+// is too large, by the last reshape or as the frame begins, when it does
+// nothing.
 void display();
 
 // The idle callback: turns the box one step and asks for a redisplay.

@@ -1,5 +1,8 @@
-// glut_standin.cpp - recording definitions of the GLUT entry points.
+// glut_standin.cpp - recording definitions of the GLUT entry points and of
+// the window hold.
 #include "glut_standin.h"
+
+#include "window_hold.h"
 
 #include <EGL/egl.h>
 #include <GL/glut.h>
@@ -112,4 +115,17 @@ void glutPostRedisplay()
 void glutReshapeWindow(int width, int height)
 {
     glut.reshapeWindow.emplace_back(width, height);
+}
+
+bool holdWindowSize()
+{
+    if (!glut.windowFits)
+        return false;
+    ++glut.holds;
+    return true;
+}
+
+void releaseWindowSize()
+{
+    ++glut.releases;
 }

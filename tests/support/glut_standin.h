@@ -1,6 +1,6 @@
-// glut_standin.h - a stand-in for the GLUT calls the program makes, so that
-// its code runs on a headless context: every call is logged and what it
-// registers is kept for the test to call.
+// glut_standin.h - a stand-in for the GLUT calls the program makes, and for
+// its window hold, so that its code runs on a headless context: every GLUT
+// call is logged and what it registers is kept for the test to call.
 #pragma once
 
 #include <string>
@@ -31,6 +31,12 @@ struct Glut {
     std::vector<std::pair<int, int>> reshapeWindow;
     int swaps = 0;
     int redisplays = 0;
+
+    // The window hold: what holdWindowSize() answers, and how often the
+    // window was held and released.
+    bool windowFits = true;
+    int holds = 0;
+    int releases = 0;
 };
 
 // What the stand-in has recorded since the last reset.

@@ -127,7 +127,12 @@ TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
     do
         rect = session_->x().geometry(session_->window());
     while (rect && rect->width == kHuge && Clock::now() < deadline);
-    ASSERT_TRUE(rect) << "the window went away";
+    if (!rect) {
+        const std::optional<int> status = session_->program().waitForExit(kExitLimit);
+        FAIL() << "the window went away; the program ended with status "
+               << (status ? std::to_string(*status) : std::string("unknown")) << ": "
+               << session_->program().output();
+    }
     EXPECT_LT(rect->width, kHuge) << "the program left the window past its limit";
     EXPECT_LT(rect->height, kHuge) << "the program left the window past its limit";
     ASSERT_TRUE(session_->program().running()) << session_->program().output();
