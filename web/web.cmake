@@ -3,7 +3,7 @@
 # WebGL, with the menu, loop and page of glut_web.js and shell.html; and
 # beside them what makes it an app: its manifest, its icons and the service
 # worker sw.js that keeps them all for use with no network.
-add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/window_hold.cpp)
+add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp)
 target_link_libraries(quennic_web PRIVATE quennic_app)
 target_link_options(quennic_web PRIVATE
   -sLEGACY_GL_EMULATION=1

@@ -1,7 +1,9 @@
-// options.cpp - the usage and version texts, and the -geometry check.
+// options.cpp - the usage and version texts, the -geometry check, and the
+// check for anything GLUT did not take.
 #include "options.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -34,54 +36,88 @@ constexpr const char* kUsage =
     "  --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when you quit or close the window, 1 when the window\n"
-    "or its rendering context cannot be made or -geometry is not a size\n"
-    "it can draw.\n";
-
-// Reads a run of decimal digits at `p`, which must hold at least one, and
-// moves past it; `value` stops growing once it passes kMaxWindowSide.
-bool readNumber(const char*& p, int& value)
-{
-    if (!std::isdigit(static_cast<unsigned char>(*p)))
-        return false;
-    value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-        if (value <= kMaxWindowSide)
-            value = value * 10 + (*p - '0');
-    return true;
-}
+    "or its rendering context cannot be made, the context cannot draw\n"
+    "fixed-function OpenGL, -geometry is not a size and place it can draw,\n"
+    "or an argument is not one of the options above.\n";
 
 bool isSign(char c)
 {
     return c == '+' || c == '-';
 }
 
-void reportGeometry(const char* text, std::FILE* err)
+// Reads a run of decimal digits at `p`, which must hold at least one, and
+// moves past it; `value` stops growing once it passes -kMinWindowPosition,
+// the largest number any part of a geometry may be.
+bool readNumber(const char*& p, int& value)
 {
-    std::fprintf(err, "quennic: %s \"", kGeometryOption);
-    // The value is shown shortened, with ? for a byte that cannot be printed.
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        if (value <= -kMinWindowPosition)
+            value = value * 10 + (*p - '0');
+    return true;
+}
+
+// Reads a signed position, +N or -N, and checks it is one X can carry.
+bool readPosition(const char*& p)
+{
+    if (!isSign(*p))
+        return false;
+    const bool negative = *p == '-';
+    ++p;
+    int value = 0;
+    if (!readNumber(p, value))
+        return false;
+    return negative ? -value >= kMinWindowPosition : value <= kMaxWindowPosition;
+}
+
+// Writes an argument in quotes, shortened, with ? for a byte that cannot be
+// printed, so that a line stays one short line whatever was typed.
+void writeQuoted(const char* text, std::FILE* err)
+{
+    std::fputc('"', err);
     const std::size_t length = std::strlen(text);
     for (std::size_t i = 0; i < length && i < kShownLength; ++i)
         std::fputc(std::isprint(static_cast<unsigned char>(text[i])) ? text[i] : '?', err);
+    std::fprintf(err, "%s\"", length > kShownLength ? "..." : "");
+}
+
+void reportGeometry(const char* text, std::FILE* err)
+{
+    std::fprintf(err, "quennic: %s ", kGeometryOption);
+    writeQuoted(text, err);
     std::fprintf(err,
-                 "%s\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, with a width and height from 1 to %d\n",
-                 length > kShownLength ? "..." : "", kMaxWindowSide);
+                 ": expected [=][WxH][{+-}X{+-}Y] in whole numbers, with a width and height from 1 to %d"
+                 " and a place from %d to %d\n",
+                 kMaxWindowSide, kMinWindowPosition, kMaxWindowPosition);
+}
+
+// Writes `text` to `out` and makes sure it got there.
+bool writeAll(const char* text, std::FILE* out)
+{
+    errno = 0;
+    const bool written = std::fputs(text, out) >= 0;
+    return std::fflush(out) == 0 && written && !std::ferror(out);
 }
 
 } // namespace
 
-bool answerOwnOption(int argc, char** argv, std::FILE* out)
+std::optional<int> answerOwnOption(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kHelpOption) == 0) {
-            std::fputs(kUsage, out);
-            return true;
-        }
-        if (std::strcmp(argv[i], kVersionOption) == 0) {
-            std::fprintf(out, "quennic %s\n", QUENNIC_VERSION);
-            return true;
-        }
+    const char* answer = nullptr;
+    for (int i = 1; i < argc && answer == nullptr; ++i) {
+        if (std::strcmp(argv[i], kHelpOption) == 0)
+            answer = kUsage;
+        else if (std::strcmp(argv[i], kVersionOption) == 0)
+            answer = "quennic " QUENNIC_VERSION "\n";
     }
-    return false;
+    if (answer == nullptr)
+        return std::nullopt;
+    if (writeAll(answer, out))
+        return 0;
+    std::fprintf(err, "quennic: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return 1;
 }
 
 std::optional<Geometry> parseGeometry(const char* text)
@@ -103,16 +139,8 @@ std::optional<Geometry> parseGeometry(const char* text)
         geometry.hasSize = true;
     }
 
-    if (isSign(*p)) {
-        int x = 0;
-        int y = 0;
-        ++p;
-        if (!readNumber(p, x) || !isSign(*p))
-            return std::nullopt;
-        ++p;
-        if (!readNumber(p, y))
-            return std::nullopt;
-    }
+    if (isSign(*p) && !(readPosition(p) && readPosition(p)))
+        return std::nullopt;
     if (*p != '\0')
         return std::nullopt;
     return geometry;
@@ -134,4 +162,15 @@ bool checkGeometry(int argc, char** argv, std::optional<Geometry>& last, std::FI
         }
     }
     return true;
+}
+
+bool checkNothingLeft(int argc, char** argv, std::FILE* err)
+{
+    if (argc < 2)
+        return true;
+    const char* left = argv[1];
+    std::fprintf(err, "quennic: %s ", left[0] == '-' ? "unknown option" : "unexpected argument");
+    writeQuoted(left, err);
+    std::fprintf(err, "; see quennic %s\n", kHelpOption);
+    return false;
 }

@@ -2,7 +2,6 @@
 #include "scene.h"
 
 #include "camera.h"
-#include "window_hold.h"
 
 #include <GL/glut.h>
 
@@ -71,13 +70,10 @@ bool windowTooLarge = false;
 
 void display()
 {
-    if (windowTooLarge || !holdWindowSize())
+    if (windowTooLarge)
         return;
 
-    // The clear is the frame's first drawing: the GL takes the window's size
-    // for the frame here, and after it the window may change again.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    releaseWindowSize();
 
     glLoadIdentity();
     gluLookAtf(kEye.x, kEye.y, kEye.z,

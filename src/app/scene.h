@@ -30,9 +30,8 @@ extern float yrot;
 // True while the window is larger than the renderer can draw (see reshape()).
 extern bool windowTooLarge;
 
-// The display callback: draws one frame and swaps buffers, unless the window
-// is too large, by the last reshape or as the frame begins, when it does
-// nothing.
+// The display callback: draws one frame and swaps buffers, unless the last
+// reshape found the window too large, when it does nothing.
 void display();
 
 // The idle callback: turns the box one step and asks for a redisplay.

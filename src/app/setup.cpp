@@ -3,6 +3,7 @@
 
 #include "camera.h"
 #include "controls.h"
+#include "desktop.h"
 #include "options.h"
 #include "scene.h"
 
@@ -17,13 +18,16 @@ int maxWindowHeight = kMaxWindowSide;
 
 int run(int argc, char** argv)
 {
-    if (answerOwnOption(argc, argv, stdout))
-        return 0;
+    if (const std::optional<int> status = answerOwnOption(argc, argv, stdout, stderr))
+        return *status;
     std::optional<Geometry> geometry;
     if (!checkGeometry(argc, argv, geometry, stderr))
         return 1;
 
+    prepareDesktop(argc, argv);
     glutInit(&argc, argv);
+    if (!checkNothingLeft(argc, argv, stderr))
+        return 1;
     // Given a -geometry with no size, freeglut makes the window with a size it
     // never set; this is the size it gives when there is no -geometry at all.
     if (geometry && !geometry->hasSize)
@@ -32,6 +36,8 @@ int run(int argc, char** argv)
     glutCreateWindow(kWindowTitle);
 
     init();
+    if (!contextDrawsFixedFunction())
+        return 1;
     // The renderer's limit is known only now, before the first frame.
     findWindowLimit();
     if (geometry && (geometry->width > maxWindowWidth || geometry->height > maxWindowHeight)) {
@@ -50,6 +56,7 @@ int run(int argc, char** argv)
     glutAddMenuEntry(kReverseCullingEntry, MENU_REVERSE_CULLING);
     glutAddMenuEntry(kQuitEntry, MENU_QUIT);
     glutAttachMenu(GLUT_LEFT_BUTTON);
+    joinDesktop();
 
     glutMainLoop();
     return 0;

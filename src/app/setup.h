@@ -17,7 +17,8 @@ extern int maxWindowWidth;
 extern int maxWindowHeight;
 
 // Answers --help and --version and returns 0, and returns 1 with a line on
-// stderr for a -geometry it cannot draw; otherwise hands the command line to
+// stderr for a -geometry it cannot draw, an argument GLUT does not take or a
+// context that cannot draw the box; otherwise hands the command line to
 // GLUT, opens the window, registers the callbacks and the menu and runs
 // GLUT's loop, which does not return.
 int run(int argc, char** argv);

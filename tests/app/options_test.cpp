@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"=320x240+10+10", true, true, 320, 240},
                       GeometryCase{"1x1-0-0", true, true, 1, 1}, GeometryCase{"32767x32767", true, true, 32767, 32767},
                       GeometryCase{"0100x007", true, true, 100, 7}, GeometryCase{"+30+20", true, false, 0, 0},
-                      GeometryCase{"=-5+99999", true, false, 0, 0}, GeometryCase{"", true, false, 0, 0},
+                      GeometryCase{"=-32768+32767", true, false, 0, 0},
+                      GeometryCase{"100x100-0+00032767", true, true, 100, 100}, GeometryCase{"", true, false, 0, 0},
                       GeometryCase{"=", true, false, 0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"240x320++10+10", false, false, 0, 0}, GeometryCase{"240x320+1.5+0", false, false, 0, 0},
                       GeometryCase{"2.5x320", false, false, 0, 0}, GeometryCase{" 240x320", false, false, 0, 0},
                       GeometryCase{"240x320 ", false, false, 0, 0}, GeometryCase{"==240x320", false, false, 0, 0},
-                      GeometryCase{"240x320=", false, false, 0, 0}, GeometryCase{"240*320", false, false, 0, 0}));
+                      GeometryCase{"240x320=", false, false, 0, 0}, GeometryCase{"240*320", false, false, 0, 0},
+                      GeometryCase{"=-5+99999", false, false, 0, 0}, GeometryCase{"+32768+0", false, false, 0, 0},
+                      GeometryCase{"-0-32769", false, false, 0, 0},
+                      GeometryCase{"100x100+99999999999+0", false, false, 0, 0}));
 
 // Runs checkGeometry() on a command line and keeps what it wrote.
 struct Check {
@@ -93,7 +97,7 @@ TEST(GeometryCheck, RefusedValueGetsOneLineNamingItAndTheForm)
     const Check result = check({"-iconic", "-geometry", "300x"});
     EXPECT_FALSE(result.passed);
     EXPECT_EQ(result.written, "quennic: -geometry \"300x\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, "
-                              "with a width and height from 1 to 32767\n");
+                              "with a width and height from 1 to 32767 and a place from -32768 to 32767\n");
 }
 
 TEST(GeometryCheck, LongOrUnprintableValueIsShownShortAndPrintable)
@@ -134,6 +138,40 @@ TEST(GeometryCheck, LeavesEverythingElseToGlut)
         EXPECT_TRUE(result.passed) << ::testing::PrintToString(line);
         EXPECT_EQ(result.written, "") << ::testing::PrintToString(line);
     }
+}
+
+} // namespace
+
+namespace {
+
+// --help and --version into a stream that cannot take them: status 1 and a
+// line on stderr, as a program of coreutils does, not status 0 and nothing.
+TEST(OwnOption, AnAnswerThatCannotBeWrittenEndsWithStatusOne)
+{
+    char program[] = "quennic";
+    char help[] = "--help";
+    char version[] = "--version";
+    char iconic[] = "-iconic";
+    for (char* option : {help, version}) {
+        char* argv[] = {program, option, nullptr};
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(answerOwnOption(2, argv, full, err), std::optional<int>(1)) << option;
+        std::fclose(full);
+        std::rewind(err);
+        char line[200] = "";
+        EXPECT_NE(std::fgets(line, sizeof line, err), nullptr);
+        EXPECT_STREQ(line, "quennic: write error: No space left on device\n") << option;
+        std::fclose(err);
+
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(answerOwnOption(2, argv, out, stderr), std::optional<int>(0)) << option;
+        EXPECT_GT(std::ftell(out), 0) << option;
+        std::fclose(out);
+    }
+    char* none[] = {program, iconic, nullptr};
+    EXPECT_EQ(answerOwnOption(2, none, stdout, stderr), std::nullopt);
 }
 
 } // namespace

@@ -225,32 +225,6 @@ TEST_F(ProgramTest, DisplaySwapsOnceAndLeavesTheRenderStateAlone)
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
 }
 
-// A window can grow past the limit after the last reshape. The frame that
-// finds it so when it holds the window draws and swaps nothing; a frame in a
-// window within the limit lets the window go again once it has cleared.
-TEST_F(ProgramTest, DisplayDrawsOnlyInAWindowHeldWithinTheLimit)
-{
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    const Image white = readImage(width_, height_);
-
-    standin::glut.windowFits = false;
-    display();
-    EXPECT_EQ(readImage(width_, height_), white) << "a frame was drawn";
-    EXPECT_EQ(standin::glut.swaps, 0);
-    EXPECT_EQ(standin::glut.releases, 0);
-
-    standin::glut.windowFits = true;
-    View start;
-    start.width = width_;
-    start.height = height_;
-    EXPECT_EQ(compareWithReference(frame(), start), "");
-    EXPECT_EQ(standin::glut.swaps, 1);
-    EXPECT_EQ(standin::glut.holds, 1);
-    EXPECT_EQ(standin::glut.releases, 1);
-}
-
 TEST_F(ProgramTest, ManyFramesAndSettingChangesRaiseNoGlError)
 {
     for (int i = 0; i < 400; ++i) {

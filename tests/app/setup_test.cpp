@@ -53,11 +53,12 @@ TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
 
     const auto& glut = standin::glut;
     EXPECT_THAT(glut.calls,
-                ElementsAre("glutInit", "glutInitDisplayMode", "glutCreateWindow", "glutDisplayFunc",
-                            "glutReshapeFunc", "glutSpecialFunc", "glutIdleFunc", "glutCreateMenu",
-                            "glutAddMenuEntry", "glutAddMenuEntry", "glutAddMenuEntry", "glutAttachMenu",
-                            "glutMainLoop"));
+                ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode", "glutCreateWindow",
+                            "contextDrawsFixedFunction", "glutDisplayFunc", "glutReshapeFunc", "glutSpecialFunc",
+                            "glutIdleFunc", "glutCreateMenu", "glutAddMenuEntry", "glutAddMenuEntry",
+                            "glutAddMenuEntry", "glutAttachMenu", "joinDesktop", "glutMainLoop"));
     EXPECT_EQ(glut.argc, 3) << "the command line goes to GLUT unchanged";
+    EXPECT_THAT(glut.arguments, ElementsAre("quennic", "-geometry", "240x320"));
     EXPECT_EQ(glut.argv, argv);
     EXPECT_EQ(glut.displayMode, 18u);
     EXPECT_EQ(glut.displayMode, static_cast<unsigned>(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH));
@@ -273,6 +274,40 @@ TEST_F(Startup, RefusesAMalformedGeometryBeforeOpeningAnything)
     EXPECT_TRUE(standin::glut.calls.empty()) << "GLUT was called";
 }
 
+// What GLUT leaves of the command line is a mistake: the run stops after
+// glutInit, before any window, with one line that names the first of it.
+TEST_F(Startup, RefusesWhatGlutLeavesBeforeOpeningAWindow)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--geometry", "240x320"}, "quennic: unknown option \"--geometry\"; see quennic --help\n"},
+        {{"-geometry=240x320"}, "quennic: unknown option \"-geometry=240x320\"; see quennic --help\n"},
+        {{"-iconic", "-h"}, "quennic: unknown option \"-h\"; see quennic --help\n"},
+        {{"-geometry", "240x320", "box", "--bogus"}, "quennic: unexpected argument \"box\"; see quennic --help\n"},
+        {{std::string(1000, 'x')}, "quennic: unexpected argument \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"; "
+                                   "see quennic --help\n"},
+    };
+    for (const auto& c : cases) {
+        standin::reset();
+        const Outcome result = runWith(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.err, c.line);
+        EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit")) << c.line;
+    }
+}
+
+// A context that cannot draw fixed-function OpenGL ends the run before any
+// callback is registered.
+TEST_F(Startup, StopsOnAContextThatCannotDrawTheBox)
+{
+    standin::glut.contextDraws = false;
+    EXPECT_EQ(runWith({}).status, 1);
+    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode",
+                                                 "glutCreateWindow", "contextDrawsFixedFunction"));
+}
+
 // The renderer's limit is known once the context exists; the run stops there,
 // before any callback is registered or a frame drawn.
 TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
@@ -287,7 +322,8 @@ TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "quennic: -geometry size " + tooWide + " is larger than this renderer can draw; expected at most " +
                               std::to_string(dims[0]) + "x" + std::to_string(dims[1]) + "\n");
-    EXPECT_THAT(standin::glut.calls, ElementsAre("glutInit", "glutInitDisplayMode", "glutCreateWindow"));
+    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode",
+                                                 "glutCreateWindow", "contextDrawsFixedFunction"));
 
     standin::reset();
     const std::string largest = std::to_string(dims[0]) + "x" + std::to_string(dims[1]);
@@ -303,8 +339,8 @@ TEST_F(Startup, GeometryWithoutASizeGetsGlutsDefaultSize)
         standin::reset();
         EXPECT_EQ(runWith({"-geometry", geometry}).status, 0) << geometry;
         const auto& calls = standin::glut.calls;
-        ASSERT_GE(calls.size(), 3u) << geometry;
-        EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+        ASSERT_GE(calls.size(), 4u) << geometry;
+        EXPECT_THAT(std::vector<std::string>(calls.begin() + 1, calls.begin() + 4),
                     ElementsAre("glutInit", "glutInitWindowSize", "glutInitDisplayMode"))
             << geometry;
         EXPECT_EQ(standin::glut.initWindowSize, std::make_pair(300, 300)) << geometry;

@@ -1,11 +1,13 @@
 // glut_standin.cpp - recording definitions of the GLUT entry points and of
-// the window hold.
+// the program's desktop hooks.
 #include "glut_standin.h"
 
-#include "window_hold.h"
+#include "desktop.h"
 
 #include <EGL/egl.h>
 #include <GL/glut.h>
+
+#include <cstring>
 
 namespace standin {
 
@@ -20,11 +22,31 @@ void reset()
 
 using standin::glut;
 
+// Takes freeglut's own options out of the command line, as freeglut does.
 void glutInit(int* argcp, char** argv)
 {
     glut.calls.push_back("glutInit");
     glut.argc = *argcp;
     glut.argv = argv;
+    glut.arguments.assign(argv, argv + *argcp);
+
+    static const char* const withValue[] = {"-display", "-geometry"};
+    static const char* const alone[] = {"-direct", "-indirect", "-iconic", "-gldebug", "-sync"};
+    int kept = 1;
+    for (int i = 1; i < *argcp; ++i) {
+        bool taken = false;
+        for (const char* option : withValue)
+            if (std::strcmp(argv[i], option) == 0 && i + 1 < *argcp) {
+                taken = true;
+                ++i;
+            }
+        for (const char* option : alone)
+            taken = taken || std::strcmp(argv[i], option) == 0;
+        if (!taken)
+            argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    *argcp = kept;
 }
 
 void glutInitDisplayMode(unsigned int mode)
@@ -117,15 +139,18 @@ void glutReshapeWindow(int width, int height)
     glut.reshapeWindow.emplace_back(width, height);
 }
 
-bool holdWindowSize()
+void prepareDesktop(int /*argc*/, char** /*argv*/)
 {
-    if (!glut.windowFits)
-        return false;
-    ++glut.holds;
-    return true;
+    glut.calls.push_back("prepareDesktop");
 }
 
-void releaseWindowSize()
+bool contextDrawsFixedFunction()
 {
-    ++glut.releases;
+    glut.calls.push_back("contextDrawsFixedFunction");
+    return glut.contextDraws;
+}
+
+void joinDesktop()
+{
+    glut.calls.push_back("joinDesktop");
 }

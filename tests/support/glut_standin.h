@@ -1,6 +1,6 @@
 // glut_standin.h - a stand-in for the GLUT calls the program makes, and for
-// its window hold, so that its code runs on a headless context: every GLUT
-// call is logged and what it registers is kept for the test to call.
+// its desktop hooks, so that its code runs on a headless context: every call
+// is logged and what it registers is kept for the test to call.
 #pragma once
 
 #include <string>
@@ -12,8 +12,10 @@ namespace standin {
 struct Glut {
     std::vector<std::string> calls;
 
+    // What glutInit was given: the count, the vector and its strings.
     int argc = -1;
     char** argv = nullptr;
+    std::vector<std::string> arguments;
     std::pair<int, int> initWindowSize = {-1, -1};
     unsigned displayMode = 0;
     std::string windowTitle;
@@ -32,11 +34,8 @@ struct Glut {
     int swaps = 0;
     int redisplays = 0;
 
-    // The window hold: what holdWindowSize() answers, and how often the
-    // window was held and released.
-    bool windowFits = true;
-    int holds = 0;
-    int releases = 0;
+    // What contextDrawsFixedFunction() answers.
+    bool contextDraws = true;
 };
 
 // What the stand-in has recorded since the last reset.

@@ -50,7 +50,8 @@ int maskShift(unsigned long mask)
 
 } // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& display)
+Process::Process(const std::vector<std::string>& argv, const std::string& display,
+                 const std::vector<std::string>& environment)
 {
     char path[] = "/tmp/quennic-output-XXXXXX";
     const int outputFd = mkstemp(path);
@@ -66,6 +67,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& displa
     }
     if (!display.empty())
         env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), environment.begin(), environment.end());
 
     std::vector<char*> args, envp;
     for (const std::string& a : argv)

@@ -26,8 +26,10 @@ inline Deadline after(std::chrono::milliseconds limit)
 class Process {
 public:
     // Runs argv[0] (searched on PATH) with the current environment, where
-    // `display` replaces DISPLAY; an empty `display` removes it.
-    Process(const std::vector<std::string>& argv, const std::string& display);
+    // `display` replaces DISPLAY (an empty `display` removes it) and
+    // `environment` adds NAME=VALUE entries.
+    Process(const std::vector<std::string>& argv, const std::string& display,
+            const std::vector<std::string>& environment = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -25,6 +25,9 @@ struct RefusedCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* message;
+    std::vector<std::string> environment = {};
+    // A shell redirection of the program's standard output, if any.
+    const char* redirect = nullptr;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out)
@@ -38,9 +41,12 @@ class RefusedCommandLine : public CommandLine, public ::testing::WithParamInterf
 // signal, no raw X protocol error and no window.
 TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
 {
+    const RefusedCase& c = GetParam();
     std::vector<std::string> argv = {QUENNIC_EXECUTABLE};
-    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    Process program(argv, session_->display());
+    if (c.redirect != nullptr)
+        argv = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, QUENNIC_EXECUTABLE};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Process program(argv, session_->display(), c.environment);
     ASSERT_TRUE(program.started());
     const std::optional<int> status = program.waitForExit(kExitLimit);
     ASSERT_TRUE(status) << "the program is still running";
@@ -53,7 +59,8 @@ TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
     EXPECT_LT(output.size(), 300u) << "a long line: " << output.substr(0, 300) << "...";
 }
 
-const char kExpectedForm[] = "\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, with a width and height from 1 to 32767";
+const char kExpectedForm[] = "\": expected [=][WxH][{+-}X{+-}Y] in whole numbers, with a width and height from 1 to 32767"
+                             " and a place from -32768 to 32767";
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, RefusedCommandLine,
@@ -69,7 +76,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LongValue", {"-geometry", kLongArgument}, "7777...\": expected"},
         RefusedCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"},
         RefusedCase{"DisplayWithoutValue", {"-display"}, "-display parameter must be followed"},
-        RefusedCase{"DisplayWithNoServer", {"-display", ":65000"}, "failed to open display ':65000'"}),
+        RefusedCase{"DisplayWithNoServer", {"-display", ":65000"}, "quennic: failed to open display ':65000'"},
+        RefusedCase{"PlaceOutsideX", {"-geometry", "100x100+99999999999+0"}, kExpectedForm},
+        RefusedCase{"PlaceJustOutsideX", {"-geometry", "100x100-32769+0"}, kExpectedForm},
+        RefusedCase{"DoubleDashGeometry", {"--geometry", "240x320"},
+                    "quennic: unknown option \"--geometry\"; see quennic --help"},
+        RefusedCase{"GeometryWithEquals", {"-geometry=240x320"},
+                    "quennic: unknown option \"-geometry=240x320\"; see quennic --help"},
+        RefusedCase{"UnknownLongOption", {"--bogus"}, "quennic: unknown option \"--bogus\"; see quennic --help"},
+        RefusedCase{"ShortHelp", {"-h"}, "quennic: unknown option \"-h\"; see quennic --help"},
+        RefusedCase{"StrayArgument", {kLongArgument, "-geometry", "240x320+0+0"},
+                    "quennic: unexpected argument \"7777777777777777777777777777777777777777...\"; see quennic --help"},
+        // Xvfb, as most X servers today, makes no indirect GLX contexts.
+        RefusedCase{"IndirectWithNoIndirectGlx", {"-indirect"},
+                    "quennic: the X server cannot make the indirect OpenGL context -indirect asks for; run without "
+                    "-indirect"},
+        RefusedCase{"NoFixedFunctionPipeline", {}, "cannot draw fixed-function OpenGL, which the box is drawn with",
+                    {"MESA_GL_VERSION_OVERRIDE=3.2FC"}},
+        RefusedCase{"HelpIntoAFullDevice", {"--help"}, "quennic: write error: No space left on device", {},
+                    ">/dev/full"},
+        RefusedCase{"VersionIntoAClosedOutput", {"--version"}, "quennic: write error: Bad file descriptor", {},
+                    ">&-"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 struct KeptCase {
@@ -110,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"OnlyAPlace", {"-geometry", "+30+20"}, 300, 300, {{30, 20}}},
                       KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"Sync", {"-sync", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
-                      KeptCase{"LongStrayArgument", {kLongArgument, "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}}),
+                      KeptCase{"DirectAndGlDebug", {"-direct", "-gldebug", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
+                      KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 // A window manager or a script may make the window larger than the renderer

@@ -100,7 +100,7 @@ TEST_F(ProgramWindow, DrawsOnlyFlatColoursAndSpins)
         EXPECT_FALSE(frame.contains(Colour::kOther)) << "a pixel is not flat black, red, green or blue";
 }
 
-TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
+TEST_F(ProgramWindow, MenuOpensAtThePressShowingThreeEntriesAndCanBeDismissed)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto [x, y] = session_->inWindow(0.25, 0.2);
@@ -110,12 +110,10 @@ TEST_F(ProgramWindow, MenuOpensAtThePressWithThreeEntriesAndCanBeDismissed)
     EXPECT_EQ(rect.x, x);
     EXPECT_EQ(rect.y, y);
 
-    // The menu draws itself as the pointer moves over its entries.
+    // The first opening draws the entries at once, with the pointer still.
     int lines = 0;
     const Deadline deadline = after(kFrameLimit);
-    for (int entry = 0; lines != 3 && Clock::now() < deadline; entry = (entry + 1) % 3) {
-        const auto [entryX, entryY] = entryCentre(rect, static_cast<Entry>(entry));
-        session_->x().moveTo(entryX, entryY);
+    while (lines != 3 && Clock::now() < deadline) {
         const std::optional<Image> image = session_->x().capture(menu);
         lines = image ? textLines(*image) : 0;
     }

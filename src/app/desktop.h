@@ -1,0 +1,18 @@
+// desktop.h - what the program does for the desktop around its window,
+// beyond what GLUT does. The X desktop's is in desktop_x11.cpp; the page has
+// its own.
+#pragma once
+
+// Before glutInit, with the command line as typed: from here on an error
+// from the window system ends the program with one line and status 1.
+void prepareDesktop(int argc, char** argv);
+
+// Right after init(): true if the context took the fixed-function state
+// init() set; otherwise writes one line on stderr and returns false.
+bool contextDrawsFixedFunction();
+
+// Once the window, the renderer's limit and the menu exist, just before
+// GLUT's loop: the window tells the desktop its largest size, the menu
+// closes on a press anywhere else, and the loop waits for events instead of
+// drawing while nobody can see the window.
+void joinDesktop();

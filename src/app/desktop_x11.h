@@ -1,0 +1,19 @@
+// desktop_x11.h - what desktop_x11.cpp and the Xlib overrides share: the
+// window's class and its icon.
+#pragma once
+
+#include <X11/Xlib.h>
+
+// The window's WM_CLASS: its resource name and class, as docks and the
+// desktop entry's StartupWMClass name it.
+constexpr const char* kResourceName = "quennic";
+constexpr const char* kResourceClass = "Quennic";
+
+// Sets _NET_WM_ICON on the window to the program's icons, every size.
+void setWindowIcon(Display* display, Window window);
+
+// The icons as _NET_WM_ICON holds them: for each size its width, its height
+// and then its pixels, row by row from the top, as 0xAARRGGBB. Made from
+// the PNG icons when the program is built.
+extern const unsigned kIconData[];
+extern const unsigned long kIconDataLength;

@@ -1,0 +1,18 @@
+// desktop.cpp - the page's part of what the program does for its desktop:
+// nothing. Its GL is Emscripten's fixed-function emulation, which every
+// WebGL context has; its menu closes on a press anywhere else by itself
+// (glut_web.js); and the browser stops a hidden page's frames on its own.
+#include "desktop.h"
+
+void prepareDesktop(int /*argc*/, char** /*argv*/)
+{
+}
+
+bool contextDrawsFixedFunction()
+{
+    return true;
+}
+
+void joinDesktop()
+{
+}
