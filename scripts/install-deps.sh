@@ -13,20 +13,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Building the program, and the libraries it draws with.
+# Building the program, the libraries it draws with, and zlib, with which
+# the build reads the icons it makes into the program.
 run_packages=(
     cmake g++ make pkg-config
-    freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev
+    freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev zlib1g-dev
 )
 # Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # The tests and benchmarks: headless contexts, GLU, the window tests' X
-# server, the web page and its browsers (Chromium, Firefox, and WebKit with
-# its WebDriver and xdotool to focus its window), and the package's checkers.
+# server and window manager, the web page and its browsers (Chromium,
+# Firefox, and WebKit with its WebDriver and xdotool to focus its window),
+# and the package's checkers.
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool libxtst-dev zlib1g-dev
+    xvfb openbox xdotool libxtst-dev
     nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )

@@ -31,14 +31,17 @@ constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
 // The first extension's major request code; core requests are below it.
 constexpr int kFirstExtensionRequest = 128;
 
-// How many passes of the loop the menu is waited for while freeglut has not
-// yet shown its window.
-constexpr int kSettleTries = 100;
+// How long after the menu opens the program keeps trying to settle it, and
+// how long it waits between tries while another client holds the pointer,
+// in milliseconds.
+constexpr int kSettleTime = 500;
+constexpr int kRegrabDelay = 10;
 
 bool indirectAsked = false;
 int menuGlutWindow = 0;
 Window menuWindow = None;
 bool menuOpen = false;
+int menuOpenedAt = 0;
 bool menuSized = false;
 
 // How freeglut's message begins when it cannot make the context.
@@ -126,13 +129,15 @@ void sizeMenuForFirstDrawing()
     glutSetWindow(current);
 }
 
-// A timer, from the pass of the loop in which the menu opened: freeglut
-// shows the menu's window at its size later in that pass, before it draws
-// there in a later one.
-void settleMenu(int triesLeft)
+// A timer, set in the pass of the loop in which the menu opens. freeglut
+// sizes and shows the menu's window later in that pass, and draws there in a
+// later one, after the timers; this tries again at once until the window is
+// shown, so that one try comes between the two.
+void settleMenu(int /*value*/)
 {
     if (!menuOpen)
         return;
+    const bool inTime = glutGet(GLUT_ELAPSED_TIME) - menuOpenedAt < kSettleTime;
     // While the menu is open, a press anywhere comes to this program: on
     // another window or the desktop it lands outside the menu, and freeglut
     // closes the menu as it does for a press with another button.
@@ -140,21 +145,26 @@ void settleMenu(int triesLeft)
     const int result = XGrabPointer(glXGetCurrentDisplay(), menuWindow, True, mask, GrabModeAsync, GrabModeAsync,
                                     None, None, CurrentTime);
     if (result == GrabNotViewable) {
-        if (triesLeft > 0)
-            glutTimerFunc(0, settleMenu, triesLeft - 1);
+        if (inTime)
+            glutTimerFunc(0, settleMenu, 0);
         return;
     }
     if (!menuSized) {
         sizeMenuForFirstDrawing();
         menuSized = true;
     }
+    // A window manager may hold the pointer a moment longer while it passes
+    // the press that opened the menu on.
+    if (result == AlreadyGrabbed && inTime)
+        glutTimerFunc(kRegrabDelay, settleMenu, 0);
 }
 
 void menuStatus(int status, int /*x*/, int /*y*/)
 {
     menuOpen = status == GLUT_MENU_IN_USE;
     if (menuOpen) {
-        glutTimerFunc(0, settleMenu, kSettleTries);
+        menuOpenedAt = glutGet(GLUT_ELAPSED_TIME);
+        glutTimerFunc(0, settleMenu, 0);
     } else {
         Display* display = glXGetCurrentDisplay();
         XUngrabPointer(display, CurrentTime);

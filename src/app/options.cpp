@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "Spins a box that is open at the top, to show back-face culling.\n"
     "\n"
     "Controls:\n"
-    "  left button      opens the menu: Toggle Culling, Reverse Culling, Quit\n"
+    "  left button      opens the menu: Toggle Culling, Reverse Culling, Quit;\n"
+    "                   a press anywhere else closes it\n"
     "  Up key           quits\n"
     "\n"
     "Options, handled by freeglut:\n"
@@ -38,7 +39,8 @@ constexpr const char* kUsage =
     "Exit status: 0 when you quit or close the window, 1 when the window\n"
     "or its rendering context cannot be made, the context cannot draw\n"
     "fixed-function OpenGL, -geometry is not a size and place it can draw,\n"
-    "or an argument is not one of the options above.\n";
+    "an argument is not one of the options above, or this text cannot be\n"
+    "written.\n";
 
 bool isSign(char c)
 {

@@ -91,7 +91,13 @@ void reshape(int width, int height)
     // window is back within it.
     windowTooLarge = width > maxWindowWidth || height > maxWindowHeight;
     if (windowTooLarge) {
-        glutReshapeWindow(std::min(width, maxWindowWidth), std::min(height, maxWindowHeight));
+        // The window may have been resized again since this size was sent:
+        // ask it back from the size it has now, and not at all if that one
+        // fits, so as not to undo a newer size (its reshape is on its way).
+        const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
+        const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+        if (nowWidth > maxWindowWidth || nowHeight > maxWindowHeight)
+            glutReshapeWindow(std::min(nowWidth, maxWindowWidth), std::min(nowHeight, maxWindowHeight));
         return;
     }
 

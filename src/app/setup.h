@@ -31,5 +31,6 @@ void findWindowLimit();
 
 // The reshape callback: fits the viewport and the projection to the window
 // and leaves the modelview matrix current and reset. A window larger than
-// the limit is asked back within it instead, and sets windowTooLarge.
+// the limit is asked back within it instead, unless it already is again,
+// and sets windowTooLarge.
 void reshape(int width, int height);

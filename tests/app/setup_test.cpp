@@ -353,8 +353,8 @@ TEST_F(Startup, GeometryWithoutASizeGetsGlutsDefaultSize)
 }
 
 // A window made larger than the renderer draws while the program runs is
-// asked back within the limit, and no frame is drawn or swapped until the
-// reshape that says it is.
+// asked back within the limit, from the size it has by then, and no frame is
+// drawn or swapped until the reshape that says it fits.
 TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUntilThen)
 {
     findWindowLimit();
@@ -377,12 +377,26 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
         if (c.width <= maxWindowWidth && c.height <= maxWindowHeight)
             continue;
         standin::reset();
+        standin::glut.windowSize = {c.width, c.height};
         reshape(c.width, c.height);
         EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(c.asked)) << c.width << "x" << c.height;
         EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projection) << "the projection changed";
         display();
         EXPECT_EQ(standin::glut.swaps, 0) << c.width << "x" << c.height << ": a frame was swapped";
     }
+
+    // Resized again before this reshape came: asked back from the new size,
+    // or not at all when that fits.
+    standin::reset();
+    standin::glut.windowSize = {65535, 100};
+    reshape(kMaxWindowSide, kMaxWindowSide);
+    EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(maxWindowWidth, 100)));
+    standin::reset();
+    standin::glut.windowSize = {width_, height_};
+    reshape(kMaxWindowSide, kMaxWindowSide);
+    EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "a newer size that fits was undone";
+    display();
+    EXPECT_EQ(standin::glut.swaps, 0);
 
     standin::reset();
     reshape(width_, height_);

@@ -184,7 +184,7 @@ TEST_F(Package, LintianFindsNoErrorsOrWarnings)
     EXPECT_THAT(lintian.output, ::testing::Not(::testing::ContainsRegex("(^|\n)[EW]: "))) << lintian.output;
 }
 
-TEST_F(Package, DesktopEntryValidatesAndNamesTheProgramAndItsIcon)
+TEST_F(Package, DesktopEntryValidatesAndNamesTheProgramItsIconAndItsWindow)
 {
     if (!haveTool("desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate not found; install desktop-file-utils";
@@ -197,6 +197,7 @@ TEST_F(Package, DesktopEntryValidatesAndNamesTheProgramAndItsIcon)
     EXPECT_EQ(field["Name"], "Quennic");
     EXPECT_EQ(field["Exec"], "quennic");
     EXPECT_EQ(field["Icon"], "quennic");
+    EXPECT_EQ(field["StartupWMClass"], "Quennic") << "the class the program's window names, for docks";
     EXPECT_EQ(field["Categories"], "Education;ComputerScience;");
 }
 

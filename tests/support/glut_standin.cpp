@@ -134,6 +134,18 @@ void glutPostRedisplay()
     ++glut.redisplays;
 }
 
+int glutGet(GLenum state)
+{
+    switch (state) {
+    case GLUT_WINDOW_WIDTH:
+        return glut.windowSize.first;
+    case GLUT_WINDOW_HEIGHT:
+        return glut.windowSize.second;
+    default:
+        return 0;
+    }
+}
+
 void glutReshapeWindow(int width, int height)
 {
     glut.reshapeWindow.emplace_back(width, height);

@@ -31,6 +31,8 @@ struct Glut {
     int menuButton = -1;
 
     std::vector<std::pair<int, int>> reshapeWindow;
+    // What glutGet answers for the window's width and height.
+    std::pair<int, int> windowSize = {0, 0};
     int swaps = 0;
     int redisplays = 0;
 

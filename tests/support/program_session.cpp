@@ -15,6 +15,21 @@ bool showsBox(const Image& image)
     return image.contains(Colour::kRed) || image.contains(Colour::kGreen) || image.contains(Colour::kBlue);
 }
 
+// Runs of rows holding black pixels: the lines of text in a menu.
+int textLines(const Image& menu)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < menu.height; ++y) {
+        bool black = false;
+        for (int x = 0; x < menu.width && !black; ++x)
+            black = menu.at(x, y) == Colour::kBlack;
+        lines += black && !inLine;
+        inLine = black;
+    }
+    return lines;
+}
+
 } // namespace
 
 ProgramSession::ProgramSession(std::string executable, int screenWidth, int screenHeight)
@@ -26,6 +41,17 @@ std::string ProgramSession::connect()
 {
     x_ = std::make_unique<XClient>(server_.display());
     return x_->failure();
+}
+
+std::string ProgramSession::startWindowManager(bool& missing)
+{
+    windowManager_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, server_.display());
+    missing = !windowManager_->started();
+    if (missing)
+        return "openbox not found; install the openbox package";
+    if (!x_->waitForWindowManager(after(kWindowLimit)))
+        return "openbox did not start: " + windowManager_->output();
+    return "";
 }
 
 std::string ProgramSession::startWith(const std::vector<std::string>& arguments)
@@ -67,7 +93,7 @@ std::pair<int, int> ProgramSession::inWindow(double fx, double fy) const
 std::string ProgramSession::openMenu(int x, int y, WindowId& menu, Rect& menuRect)
 {
     x_->click(x, y);
-    const std::optional<WindowId> window = x_->waitForOtherWindow(window_, after(kWindowLimit));
+    const std::optional<WindowId> window = x_->waitForPopup(after(kWindowLimit));
     if (!window)
         return "no menu appeared";
     const std::optional<Rect> rect = x_->geometry(*window);
@@ -76,6 +102,17 @@ std::string ProgramSession::openMenu(int x, int y, WindowId& menu, Rect& menuRec
     menu = *window;
     menuRect = *rect;
     return "";
+}
+
+std::string ProgramSession::watchMenuShowItsEntries(WindowId menu)
+{
+    int lines = 0;
+    const Deadline deadline = after(kFrameLimit);
+    while (lines != 3 && Clock::now() < deadline) {
+        const std::optional<Image> image = x_->capture(menu);
+        lines = image ? textLines(*image) : 0;
+    }
+    return lines == 3 ? "" : "the menu shows " + std::to_string(lines) + " lines of text, not its three entries";
 }
 
 std::string ProgramSession::choose(Entry entry, std::pair<int, int> at)

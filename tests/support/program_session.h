@@ -39,12 +39,19 @@ public:
 
     // Each step returns an empty string on success, else what went wrong.
     std::string connect();
+    // Starts openbox, Debian's own small window manager, on the server and
+    // waits until it manages the screen; after connect(). Sets `missing`
+    // when openbox is not installed.
+    std::string startWindowManager(bool& missing);
     // Starts the program with these arguments and waits for its window and a
     // first drawn frame.
     std::string startWith(const std::vector<std::string>& arguments);
     std::string start(const std::string& geometry) { return startWith({"-geometry", geometry}); }
     // Presses the left button at (x, y) and waits for the menu to appear.
     std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
+    // Watches the open menu, with the pointer left where it is, until it
+    // shows its three entries as three lines of text.
+    std::string watchMenuShowItsEntries(WindowId menu);
     // Opens the menu at (x, y) in root coordinates and clicks on an entry.
     std::string choose(Entry entry, std::pair<int, int> at);
     // The same, with the menu opened near the window's top left.
@@ -72,6 +79,7 @@ public:
 private:
     std::string executable_;
     XServer server_;
+    std::unique_ptr<Process> windowManager_;
     std::unique_ptr<XClient> x_;
     std::unique_ptr<Process> program_;
     WindowId window_ = 0;

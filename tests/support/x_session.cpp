@@ -1,6 +1,7 @@
 // x_session.cpp - child processes, a private Xvfb and an XTest client.
 #include "x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -193,22 +194,34 @@ XClient::~XClient()
 
 namespace {
 
-std::vector<Window> viewableTopLevels(Display* display)
+std::vector<Window> children(Display* display, Window window)
 {
     Window root = 0, parent = 0;
-    Window* children = nullptr;
+    Window* list = nullptr;
     unsigned int count = 0;
     std::vector<Window> found;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display, window, &root, &parent, &list, &count))
         return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found.push_back(children[i]);
-    }
-    if (children != nullptr)
-        XFree(children);
+    found.assign(list, list + count);
+    if (list != nullptr)
+        XFree(list);
     return found;
+}
+
+bool viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A pop-up: shown, drawn, managed by no window manager, and larger than
+// the 1 x 1 windows a window manager keeps for itself.
+bool isPopup(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+           attributes.override_redirect && attributes.c_class == InputOutput && attributes.width > 1 &&
+           attributes.height > 1;
 }
 
 std::string windowTitle(Display* display, Window window)
@@ -222,27 +235,58 @@ std::string windowTitle(Display* display, Window window)
     return title;
 }
 
+// A property of format 32 and the given type, as the longs Xlib hands back.
+std::vector<unsigned long> cardinalsOf(Display* display, Window window, Atom property, Atom type)
+{
+    std::vector<unsigned long> values;
+    for (long offset = 0;;) {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        constexpr long kChunk = 1 << 16;
+        if (XGetWindowProperty(display, window, property, offset, kChunk, False, type, &actualType, &format, &count,
+                               &left, &data) != Success)
+            return values;
+        if (actualType == type && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.insert(values.end(), longs, longs + count);
+        }
+        if (data != nullptr)
+            XFree(data);
+        if (actualType != type || format != 32 || left == 0)
+            return values;
+        offset += static_cast<long>(count);
+    }
+}
+
 } // namespace
 
 std::optional<WindowId> XClient::waitForWindow(const std::string& title, Deadline deadline)
 {
     do {
-        for (Window w : viewableTopLevels(display_)) {
-            if (windowTitle(display_, w) == title)
-                return w;
+        // A window manager puts each window it manages into a frame of its own.
+        for (Window top : children(display_, DefaultRootWindow(display_))) {
+            if (!viewable(display_, top))
+                continue;
+            std::vector<Window> candidates = {top};
+            const std::vector<Window> inFrame = children(display_, top);
+            candidates.insert(candidates.end(), inFrame.begin(), inFrame.end());
+            for (Window w : candidates)
+                if (windowTitle(display_, w) == title && viewable(display_, w))
+                    return w;
         }
         std::this_thread::sleep_for(kPollInterval);
     } while (Clock::now() < deadline);
     return std::nullopt;
 }
 
-std::optional<WindowId> XClient::waitForOtherWindow(WindowId except, Deadline deadline)
+std::optional<WindowId> XClient::waitForPopup(Deadline deadline)
 {
     do {
-        for (Window w : viewableTopLevels(display_)) {
-            if (w != except)
+        for (Window w : children(display_, DefaultRootWindow(display_)))
+            if (isPopup(display_, w))
                 return w;
-        }
         std::this_thread::sleep_for(kPollInterval);
     } while (Clock::now() < deadline);
     return std::nullopt;
@@ -264,7 +308,13 @@ std::optional<Rect> XClient::geometry(WindowId window)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, window, &attributes))
         return std::nullopt;
-    return Rect{attributes.x, attributes.y, attributes.width, attributes.height};
+    // In a window manager's frame the window's own position is in the frame.
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), -attributes.border_width,
+                               -attributes.border_width, &x, &y, &child))
+        return std::nullopt;
+    return Rect{x, y, attributes.width, attributes.height};
 }
 
 std::optional<Image> XClient::capture(WindowId window)
@@ -342,4 +392,72 @@ void XClient::place(WindowId window, int x, int y)
 {
     XMoveWindow(display_, window, x, y);
     XSync(display_, False);
+}
+
+void XClient::unmap(WindowId window)
+{
+    XUnmapWindow(display_, window);
+    XSync(display_, False);
+}
+
+void XClient::map(WindowId window)
+{
+    XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
+WindowId XClient::createWindow(const Rect& rect)
+{
+    const int screen = DefaultScreen(display_);
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), rect.x, rect.y, rect.width,
+                                              rect.height, 0, 0, WhitePixel(display_, screen));
+    XStoreName(display_, window, "other client");
+    // Placed where it asks to be, as a user would have placed it.
+    XSizeHints hints = {};
+    hints.flags = USPosition | USSize;
+    hints.x = rect.x;
+    hints.y = rect.y;
+    hints.width = rect.width;
+    hints.height = rect.height;
+    XSetWMNormalHints(display_, window, &hints);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+bool XClient::waitForWindowManager(Deadline deadline)
+{
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    do {
+        if (!cardinalsOf(display_, DefaultRootWindow(display_), check, XA_WINDOW).empty())
+            return true;
+        std::this_thread::sleep_for(kPollInterval);
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+std::optional<std::pair<std::string, std::string>> XClient::windowClass(WindowId window)
+{
+    XClassHint hint = {};
+    if (!XGetClassHint(display_, window, &hint))
+        return std::nullopt;
+    std::pair<std::string, std::string> names(hint.res_name != nullptr ? hint.res_name : "",
+                                              hint.res_class != nullptr ? hint.res_class : "");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return names;
+}
+
+std::optional<std::pair<int, int>> XClient::maximumSize(WindowId window)
+{
+    XSizeHints hints = {};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMaxSize))
+        return std::nullopt;
+    return std::make_pair(hints.max_width, hints.max_height);
+}
+
+std::vector<unsigned long> XClient::cardinals(WindowId window, const std::string& property)
+{
+    return cardinalsOf(display_, window, XInternAtom(display_, property.c_str(), False), XA_CARDINAL);
 }

@@ -78,8 +78,7 @@ struct Rect {
 struct _XDisplay;
 
 // A client connection with the XTest extension. Positions are in root window
-// coordinates; the server has no window manager, so a top-level window's
-// position is its place on the screen.
+// coordinates, with or without a window manager.
 class XClient {
 public:
     explicit XClient(const std::string& display);
@@ -90,10 +89,12 @@ public:
     bool ok() const { return failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
-    // The first mapped top-level window with this title, polled until the deadline.
+    // The first viewable window with this title, at the top or in a window
+    // manager's frame, polled until the deadline.
     std::optional<WindowId> waitForWindow(const std::string& title, Deadline deadline);
-    // A mapped top-level window other than `except` (the pop-up menu).
-    std::optional<WindowId> waitForOtherWindow(WindowId except, Deadline deadline);
+    // A viewable top-level window that the window manager does not manage
+    // (a pop-up menu), polled until the deadline.
+    std::optional<WindowId> waitForPopup(Deadline deadline);
     // True once the window is unmapped or destroyed.
     bool waitUntilHidden(WindowId window, Deadline deadline);
     std::optional<Rect> geometry(WindowId window);
@@ -112,6 +113,23 @@ public:
     void resize(WindowId window, int width, int height);
     // What a window manager does when it places a new window.
     void place(WindowId window, int x, int y);
+    // What a window manager does when the user iconifies the window, and
+    // when they bring it back.
+    void unmap(WindowId window);
+    void map(WindowId window);
+
+    // A plain window of this client's own, mapped, in one flat colour; it is
+    // destroyed with the client.
+    WindowId createWindow(const Rect& rect);
+    // True once a window manager manages the screen.
+    bool waitForWindowManager(Deadline deadline);
+
+    // The window's WM_CLASS: its resource name and class.
+    std::optional<std::pair<std::string, std::string>> windowClass(WindowId window);
+    // The window's largest size in its WM_NORMAL_HINTS, if they give one.
+    std::optional<std::pair<int, int>> maximumSize(WindowId window);
+    // A 32-bit CARDINAL property of the window, such as _NET_WM_ICON.
+    std::vector<unsigned long> cardinals(WindowId window, const std::string& property);
 
 private:
     _XDisplay* display_ = nullptr;

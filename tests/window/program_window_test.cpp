@@ -18,21 +18,6 @@ using namespace std::chrono_literals;
 constexpr char kGeometry[] = "240x320+0+0";
 constexpr unsigned int kRightButton = 3;
 
-// Runs of rows holding black pixels: the lines of text in a menu.
-int textLines(const Image& menu)
-{
-    int lines = 0;
-    bool inLine = false;
-    for (int y = 0; y < menu.height; ++y) {
-        bool black = false;
-        for (int x = 0; x < menu.width && !black; ++x)
-            black = menu.at(x, y) == Colour::kBlack;
-        lines += black && !inLine;
-        inLine = black;
-    }
-    return lines;
-}
-
 class ProgramWindow : public SessionTest {
 protected:
     void start(const std::string& geometry = kGeometry)
@@ -111,13 +96,7 @@ TEST_F(ProgramWindow, MenuOpensAtThePressShowingThreeEntriesAndCanBeDismissed)
     EXPECT_EQ(rect.y, y);
 
     // The first opening draws the entries at once, with the pointer still.
-    int lines = 0;
-    const Deadline deadline = after(kFrameLimit);
-    while (lines != 3 && Clock::now() < deadline) {
-        const std::optional<Image> image = session_->x().capture(menu);
-        lines = image ? textLines(*image) : 0;
-    }
-    EXPECT_EQ(lines, 3) << "the menu does not show three lines of text";
+    EXPECT_TRUE(succeeded(session_->watchMenuShowItsEntries(menu)));
 
     // A click with another button away from the menu closes it without a choice.
     const auto [outsideX, outsideY] = session_->inWindow(0.9, 0.9);
