@@ -46,7 +46,8 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
 {
     static auto* const next = real(&XGetGeometry, "XGetGeometry");
     const Status status = next(display, drawable, root, x, y, width, height, border, depth);
-    if (status) {
+    // A screen may well be larger than the limit; only windows are drawn in.
+    if (status && drawable != *root) {
         *width = std::min(*width, static_cast<unsigned>(maxWindowWidth));
         *height = std::min(*height, static_cast<unsigned>(maxWindowHeight));
     }

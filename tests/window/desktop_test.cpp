@@ -236,24 +236,27 @@ protected:
 };
 
 // Under a window manager, beside another client's window: the menu shows its
-// entries when it first opens, and a press on the other window closes it
-// without a choice, as on any desktop.
-TEST_F(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindow)
+// entries when it first opens, and a press on the other window, or on the
+// desktop, closes it without a choice, as on any desktop.
+TEST_F(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindowOrTheDesktop)
 {
     const Rect other = {400, 100, 200, 200};
     session_->x().createWindow(other);
+    const std::pair<int, int> presses[] = {{other.x + other.width / 2, other.y + other.height / 2},
+                                           {kScreenWidth - 10, kScreenHeight - 10}};
     ASSERT_TRUE(succeeded(session_->start("240x320+10+10")));
     ASSERT_TRUE(succeeded(session_->choose(kToggleCulling)));
     ASSERT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff)));
 
     for (int opening = 0; opening < 2; ++opening) {
+        const auto [pressX, pressY] = presses[opening];
         const auto [x, y] = session_->inWindow(0.3, 0.2);
         WindowId menu = 0;
         Rect rect;
         ASSERT_TRUE(succeeded(session_->openMenu(x, y, menu, rect))) << "opening " << opening;
         EXPECT_TRUE(succeeded(session_->watchMenuShowItsEntries(menu))) << "opening " << opening;
 
-        session_->x().click(other.x + other.width / 2, other.y + other.height / 2);
+        session_->x().click(pressX, pressY);
         EXPECT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit)))
             << "opening " << opening << ": the menu stayed open";
         EXPECT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff))) << "opening " << opening;
