@@ -19,19 +19,17 @@
 //       another window
 //
 // QUENNIC is the executable to run, by default this build's.
-#include "x_session.h"
+#include "x_bench.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,27 +111,6 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// The frames and seconds of freeglut's "N frames in T seconds" lines, after
-// the first line (the start-up second).
-std::pair<long, double> framesReported(const std::string& output)
-{
-    long frames = 0;
-    double seconds = 0;
-    bool first = true;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        long count = 0;
-        double span = 0;
-        if (std::sscanf(line.c_str(), "freeglut: %ld frames in %lf seconds", &count, &span) != 2)
-            continue;
-        if (!first) {
-            frames += count;
-            seconds += span;
-        }
-        first = false;
-    }
-    return {frames, seconds};
-}
 
 std::unique_ptr<Process> startProgram(const std::string& executable, XServer& server, XClient& x,
                                       const std::vector<std::string>& environment = {})
@@ -151,7 +128,14 @@ double framesPerSecond(const std::string& executable, double seconds, XServer& s
 {
     auto program = startProgram(executable, server, x, {"GLUT_FPS=1000"});
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds + 1.0));
-    const auto [frames, span] = framesReported(program->output());
+    // After the first report, which holds the start-up second.
+    const std::vector<FpsReport> reports = fpsReports(program->output());
+    long frames = 0;
+    double span = 0;
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        frames += reports[i].frames;
+        span += reports[i].seconds;
+    }
     return span > 0 ? static_cast<double>(frames) / span : 0.0;
 }
 
@@ -226,20 +210,6 @@ void races(const Options& options, XServer& server, XClient& x)
                 options.count, options.resizes, ended, ended > 0 ? "; statuses:" : "", statuses.c_str());
 }
 
-// The clock ticks of CPU time the process has used, all threads.
-long long cpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stoll(field);
-    return ticks;
-}
-
 void hidden(const Options& options, XServer& server, XClient& x)
 {
     auto program = startProgram(options.executable, server, x);
@@ -248,9 +218,9 @@ void hidden(const Options& options, XServer& server, XClient& x)
     const long long perSecond = sysconf(_SC_CLK_TCK);
     auto measure = [&](const char* state) {
         std::this_thread::sleep_for(300ms);
-        const long long before = cpuTicks(program->pid());
+        const double before = program->cpuSeconds();
         std::this_thread::sleep_for(span);
-        const long long used = cpuTicks(program->pid()) - before;
+        const long long used = std::llround((program->cpuSeconds() - before) * static_cast<double>(perSecond));
         std::printf("%-10s %6lld ticks of CPU in %.0f s (%lld a second): %5.1f %% of a core\n", state, used,
                     options.seconds, perSecond, 100.0 * static_cast<double>(used) / (options.seconds * perSecond));
     };
@@ -270,22 +240,16 @@ int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
     XServer server(kScreenWidth, kScreenHeight);
-    if (!server.ok()) {
-        std::fprintf(stderr, "%s\n", server.failure().c_str());
+    const std::unique_ptr<XClient> x = connectToOwnServer(server);
+    if (!x)
         return 1;
-    }
-    XClient x(server.display());
-    if (!x.ok()) {
-        std::fprintf(stderr, "%s\n", x.failure().c_str());
-        return 1;
-    }
     if (options.mode == "frames")
-        frames(options, server, x);
+        frames(options, server, *x);
     else if (options.mode == "stops")
-        stops(options, server, x);
+        stops(options, server, *x);
     else if (options.mode == "hidden")
-        hidden(options, server, x);
+        hidden(options, server, *x);
     else
-        races(options, server, x);
+        races(options, server, *x);
     return 0;
 }

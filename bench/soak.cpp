@@ -5,14 +5,13 @@
 //   quennic_soak [--seconds N | --frames N] [--warmup SECONDS] [--geometry WxH]
 //
 // Frames are counted by freeglut itself (GLUT_FPS), from the program's swaps.
-#include "x_session.h"
+#include "x_bench.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -84,16 +83,12 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// The frames freeglut has reported so far, from its "N frames in T seconds" lines.
+// The frames freeglut has reported so far.
 long framesReported(const std::string& output)
 {
     long frames = 0;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        long count = 0;
-        if (std::sscanf(line.c_str(), "freeglut: %ld frames in", &count) == 1)
-            frames += count;
-    }
+    for (const FpsReport& report : fpsReports(output))
+        frames += report.frames;
     return frames;
 }
 
@@ -143,18 +138,12 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
 
     XServer server(kScreenWidth, kScreenHeight);
-    if (!server.ok()) {
-        std::fprintf(stderr, "%s\n", server.failure().c_str());
+    const std::unique_ptr<XClient> x = connectToOwnServer(server);
+    if (!x)
         return 1;
-    }
-    XClient x(server.display());
-    if (!x.ok()) {
-        std::fprintf(stderr, "%s\n", x.failure().c_str());
-        return 1;
-    }
     setenv("GLUT_FPS", kFpsInterval, 1);
     Process program({QUENNIC_EXECUTABLE, "-geometry", options.geometry}, server.display());
-    if (!program.started() || !x.waitForWindow(kTitle, after(10s))) {
+    if (!program.started() || !x->waitForWindow(kTitle, after(10s))) {
         std::fprintf(stderr, "the program did not open its window: %s\n", program.output().c_str());
         return 1;
     }

@@ -41,6 +41,8 @@ public:
     // if it is still running when the limit passes.
     std::optional<int> waitForExit(std::chrono::milliseconds limit);
     std::string output() const;
+    // The CPU time it has used so far, all its threads, in seconds.
+    double cpuSeconds() const;
 
 private:
     pid_t pid_ = -1;

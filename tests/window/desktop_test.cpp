@@ -11,13 +11,10 @@
 #include <GL/gl.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <future>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,30 +28,12 @@ constexpr char kGeometry[] = "240x320+0+0";
 // The sizes of the PNG icons, which the window's icon must hold.
 constexpr unsigned long kIconSides[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The program's CPU time so far, all threads, in seconds.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which is in parentheses.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The share of one core the program uses over `span`.
-double coreShare(pid_t pid, std::chrono::milliseconds span)
+double coreShare(const Process& program, std::chrono::milliseconds span)
 {
-    const double before = cpuSeconds(pid);
+    const double before = program.cpuSeconds();
     std::this_thread::sleep_for(span);
-    return (cpuSeconds(pid) - before) / std::chrono::duration<double>(span).count();
+    return (program.cpuSeconds() - before) / std::chrono::duration<double>(span).count();
 }
 
 // Waits until the window shows `count` frames, each different from the one before.
@@ -142,7 +121,6 @@ TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
 {
     constexpr double kMostShare = 0.05;
     ASSERT_TRUE(succeeded(session_->start(kGeometry)));
-    const pid_t pid = session_->program().pid();
     const WindowId window = session_->window();
 
     std::optional<WindowId> cover;
@@ -151,7 +129,7 @@ TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
     else
         session_->x().unmap(window);
     std::this_thread::sleep_for(300ms);
-    const double share = coreShare(pid, 2000ms);
+    const double share = coreShare(session_->program(), 2000ms);
     EXPECT_LT(share, kMostShare) << "the program used " << 100 * share << " % of a core while hidden";
 
     if (cover)
