@@ -49,7 +49,10 @@ std::string ProgramSession::startWindowManager(bool& missing)
     missing = !windowManager_->started();
     if (missing)
         return "openbox not found; install the openbox package";
-    if (!x_->waitForWindowManager(after(kWindowLimit)))
+    // openbox names its theme on the root window once it has loaded it, just
+    // before it manages windows. Loading it is slow the first time openbox
+    // runs on a new system, while fontconfig builds its caches.
+    if (!x_->waitForRootProperty("_OB_THEME", after(kWindowManagerLimit)))
         return "openbox did not start: " + windowManager_->output();
     return "";
 }

@@ -26,6 +26,7 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
 constexpr std::chrono::milliseconds kWindowLimit{10000};
 constexpr std::chrono::milliseconds kFrameLimit{10000};
 constexpr std::chrono::milliseconds kExitLimit{5000};
+constexpr std::chrono::milliseconds kWindowManagerLimit{60000};
 
 class ProgramSession {
 public:

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -251,9 +252,10 @@ std::string windowTitle(Display* display, Window window)
     return title;
 }
 
-// A property of format 32 and the given type, as the longs Xlib hands back.
-std::vector<unsigned long> cardinalsOf(Display* display, Window window, Atom property, Atom type)
+// A CARDINAL property of format 32, as the longs Xlib hands back.
+std::vector<unsigned long> cardinalsOf(Display* display, Window window, Atom property)
 {
+    const Atom type = XA_CARDINAL;
     std::vector<unsigned long> values;
     for (long offset = 0;;) {
         Atom actualType = None;
@@ -441,11 +443,16 @@ WindowId XClient::createWindow(const Rect& rect)
     return window;
 }
 
-bool XClient::waitForWindowManager(Deadline deadline)
+bool XClient::waitForRootProperty(const std::string& property, Deadline deadline)
 {
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom atom = XInternAtom(display_, property.c_str(), False);
     do {
-        if (!cardinalsOf(display_, DefaultRootWindow(display_), check, XA_WINDOW).empty())
+        int count = 0;
+        Atom* properties = XListProperties(display_, DefaultRootWindow(display_), &count);
+        const bool found = std::find(properties, properties + count, atom) != properties + count;
+        if (properties != nullptr)
+            XFree(properties);
+        if (found)
             return true;
         std::this_thread::sleep_for(kPollInterval);
     } while (Clock::now() < deadline);
@@ -475,5 +482,5 @@ std::optional<std::pair<int, int>> XClient::maximumSize(WindowId window)
 
 std::vector<unsigned long> XClient::cardinals(WindowId window, const std::string& property)
 {
-    return cardinalsOf(display_, window, XInternAtom(display_, property.c_str(), False), XA_CARDINAL);
+    return cardinalsOf(display_, window, XInternAtom(display_, property.c_str(), False));
 }

@@ -123,8 +123,8 @@ public:
     // A plain window of this client's own, mapped, in one flat colour; it is
     // destroyed with the client.
     WindowId createWindow(const Rect& rect);
-    // True once a window manager manages the screen.
-    bool waitForWindowManager(Deadline deadline);
+    // True once the root window has this property, polled until the deadline.
+    bool waitForRootProperty(const std::string& property, Deadline deadline);
 
     // The window's WM_CLASS: its resource name and class.
     std::optional<std::pair<std::string, std::string>> windowClass(WindowId window);
