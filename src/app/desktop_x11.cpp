@@ -7,6 +7,7 @@
 
 #include "scene.h"
 #include "setup.h"
+#include "window_limit.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>

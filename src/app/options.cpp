@@ -2,6 +2,8 @@
 // check for anything GLUT did not take.
 #include "options.h"
 
+#include "window_limit.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>

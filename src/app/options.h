@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <optional>
 
-// The largest window width or height the X protocol can carry.
-constexpr int kMaxWindowSide = 32767;
-
 // The range of a window position in the X protocol.
 constexpr int kMinWindowPosition = -32768;
 constexpr int kMaxWindowPosition = 32767;

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "camera.h"
+#include "window_limit.h"
 
 #include <GL/glut.h>
 
@@ -66,7 +67,6 @@ const float boxVertices[kBoxVertexCount * 3] = {
 
 float xrot = 0.0f;
 float yrot = 0.0f;
-bool windowTooLarge = false;
 
 void display()
 {

@@ -27,11 +27,8 @@ constexpr float kAngleWrap = 360.0f * 1000.0f;
 extern float xrot;
 extern float yrot;
 
-// True while the window is larger than the renderer can draw (see reshape()).
-extern bool windowTooLarge;
-
 // The display callback: draws one frame and swaps buffers, unless the last
-// reshape found the window too large, when it does nothing.
+// reshape found the window too large (windowTooLarge), when it does nothing.
 void display();
 
 // The idle callback: turns the box one step and asks for a redisplay.

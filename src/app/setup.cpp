@@ -6,15 +6,13 @@
 #include "desktop.h"
 #include "options.h"
 #include "scene.h"
+#include "window_limit.h"
 
 #include <GL/glut.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-
-int maxWindowWidth = kMaxWindowSide;
-int maxWindowHeight = kMaxWindowSide;
 
 int run(int argc, char** argv)
 {
@@ -40,7 +38,7 @@ int run(int argc, char** argv)
         return 1;
     // The renderer's limit is known only now, before the first frame.
     findWindowLimit();
-    if (geometry && (geometry->width > maxWindowWidth || geometry->height > maxWindowHeight)) {
+    if (geometry && pastWindowLimit(geometry->width, geometry->height)) {
         std::fprintf(stderr, "quennic: -geometry size %dx%d is larger than this renderer can draw; expected at most %dx%d\n",
                      geometry->width, geometry->height, maxWindowWidth, maxWindowHeight);
         return 1;
@@ -76,27 +74,19 @@ void init()
     glEnable(GL_CULL_FACE);
 }
 
-void findWindowLimit()
-{
-    GLint dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    maxWindowWidth = std::min<int>(dims[0], kMaxWindowSide);
-    maxWindowHeight = std::min<int>(dims[1], kMaxWindowSide);
-}
-
 void reshape(int width, int height)
 {
     // Swapping the buffers of a window past the limit crashes in X (the image
     // is more bytes than Xlib can count), so nothing is drawn until the
     // window is back within it.
-    windowTooLarge = width > maxWindowWidth || height > maxWindowHeight;
+    windowTooLarge = pastWindowLimit(width, height);
     if (windowTooLarge) {
         // The window may have been resized again since this size was sent:
         // ask it back from the size it has now, and not at all if that one
         // fits, so as not to undo a newer size (its reshape is on its way).
         const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
         const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
-        if (nowWidth > maxWindowWidth || nowHeight > maxWindowHeight)
+        if (pastWindowLimit(nowWidth, nowHeight))
             glutReshapeWindow(std::min(nowWidth, maxWindowWidth), std::min(nowHeight, maxWindowHeight));
         return;
     }

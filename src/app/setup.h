@@ -11,11 +11,6 @@ constexpr float kFarPlane = 100.0f;
 // The window size GLUT gives when the command line asks for none.
 constexpr int kGlutDefaultWindowSide = 300;
 
-// The largest window the program draws in: the renderer's largest viewport,
-// within what X can carry. Both start at the X limit.
-extern int maxWindowWidth;
-extern int maxWindowHeight;
-
 // Answers --help and --version and returns 0, and returns 1 with a line on
 // stderr for a -geometry it cannot draw, an argument GLUT does not take or a
 // context that cannot draw the box; otherwise hands the command line to
@@ -26,11 +21,8 @@ int run(int argc, char** argv);
 // Sets the render state that holds for the whole run; needs a current context.
 void init();
 
-// Sets maxWindowWidth and maxWindowHeight; needs a current context.
-void findWindowLimit();
-
 // The reshape callback: fits the viewport and the projection to the window
 // and leaves the modelview matrix current and reset. A window larger than
-// the limit is asked back within it instead, unless it already is again,
-// and sets windowTooLarge.
+// the limit (window_limit.h) is asked back within it instead, unless it
+// already is again, and sets windowTooLarge.
 void reshape(int width, int height);

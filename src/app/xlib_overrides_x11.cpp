@@ -16,6 +16,7 @@
 // manager and docks first look at it.
 #include "desktop_x11.h"
 #include "setup.h"
+#include "window_limit.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,5 +1,6 @@
 // options_test.cpp - which -geometry values the program lets through to GLUT,
 // and the line it writes for one it refuses.
+#include "command_line.h"
 #include "options.h"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,15 +78,10 @@ struct Check {
 
 Check check(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), "quennic");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
+    CommandLine line(std::move(arguments));
     Check result;
     std::FILE* err = std::tmpfile();
-    result.passed = checkGeometry(static_cast<int>(arguments.size()), argv.data(), result.last, err);
+    result.passed = checkGeometry(line.argc(), line.argv(), result.last, err);
     std::rewind(err);
     for (int c; (c = std::fgetc(err)) != EOF;)
         result.written += static_cast<char>(c);

@@ -3,7 +3,9 @@
 #include "program_fixture.h"
 
 #include "camera.h"
+#include "command_line.h"
 #include "options.h"
+#include "window_limit.h"
 
 #include <gmock/gmock.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -89,20 +92,15 @@ TEST_F(Startup, AnswersHelpAndVersionWithoutOpeningAnything)
         {{"-iconic", "--help", "--version"}, "Usage: quennic [OPTION]...\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> strings = {"quennic"};
-        strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& s : strings)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
+        CommandLine line(c.arguments);
 
         standin::reset();
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(run(static_cast<int>(strings.size()), argv.data()), 0);
+        EXPECT_EQ(run(line.argc(), line.argv()), 0);
         const std::string output = ::testing::internal::GetCapturedStdout();
 
-        EXPECT_THAT(output, ::testing::StartsWith(c.output)) << strings.back();
-        EXPECT_TRUE(standin::glut.calls.empty()) << strings.back() << ": GLUT was called";
+        EXPECT_THAT(output, ::testing::StartsWith(c.output)) << line.last();
+        EXPECT_TRUE(standin::glut.calls.empty()) << line.last() << ": GLUT was called";
     }
 }
 
@@ -254,14 +252,10 @@ struct Outcome {
 
 Outcome runWith(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), "quennic");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    CommandLine line(std::move(arguments));
     Outcome result;
     ::testing::internal::CaptureStderr();
-    result.status = run(static_cast<int>(arguments.size()), argv.data());
+    result.status = run(line.argc(), line.argv());
     result.err = ::testing::internal::GetCapturedStderr();
     return result;
 }

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "scene.h"
 #include "setup.h"
+#include "window_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 // server, with a small limit, resized past it before a first frame and
 // between frames. The program answers the renderer's size query itself; if a
 // renderer ever stops asking through it, these fail.
-#include "options.h"
-#include "setup.h"
+#include "window_limit.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>

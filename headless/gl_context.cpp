@@ -1,4 +1,4 @@
-// gl_context.cpp - EGL set-up for the headless contexts the tests draw into.
+// gl_context.cpp - EGL set-up for the headless contexts the tests, tools and benchmarks draw into.
 #include "gl_context.h"
 
 #include <EGL/egl.h>
