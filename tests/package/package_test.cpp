@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +242,116 @@ TEST_F(Package, CopyrightNamesTheMitLicence)
     const std::string copyright = readFile(root_ / "usr/share/doc/quennic/copyright");
     EXPECT_THAT(copyright, HasSubstr("MIT"));
     EXPECT_THAT(copyright, HasSubstr("Permission is hereby granted, free of charge"));
+}
+
+// A list of controls: each input and what it does, in the order listed.
+using Controls = std::vector<std::pair<std::string, std::string>>;
+
+// Spaces run together, quotes, markup and a closing full stop gone: the same
+// control reads the same in each list.
+std::string plain(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\-") == 0) {
+            out += '-';
+            ++i;
+        } else if (text[i] == '"' || text[i] == '`' || text[i] == '*') {
+        } else if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    return out;
+}
+
+// A description as the middle of a sentence: plain, with a small first letter.
+std::string described(const std::string& text)
+{
+    std::string out = plain(text);
+    if (!out.empty())
+        out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+// The "Controls:" block of --help: "  input  what it does", with longer
+// descriptions carried on under the description.
+Controls helpControls(const std::string& help)
+{
+    Controls controls;
+    std::istringstream lines(help.substr(help.find("Controls:\n") + 10));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const std::size_t what = line.find("  ", 2);
+        const std::size_t start = line.find_first_not_of(' ', what);
+        if (line.find_first_not_of(' ') >= start && !controls.empty())
+            controls.back().second += " " + line;
+        else if (what != std::string::npos)
+            controls.push_back({line.substr(2, what - 2), line.substr(start)});
+    }
+    for (auto& [input, does] : controls)
+        does = described(does);
+    return controls;
+}
+
+// The CONTROLS section of the manual page: a .TP item for each input.
+Controls manualControls(const std::string& roff)
+{
+    Controls controls;
+    std::istringstream lines(roff.substr(roff.find(".SH CONTROLS\n") + 13));
+    bool inItem = false;
+    for (std::string line; std::getline(lines, line) && line.rfind(".SH", 0) != 0;) {
+        if (line == ".TP") {
+            inItem = std::getline(lines, line) && line.rfind(".B ", 0) == 0;
+            if (inItem)
+                controls.push_back({plain(line.substr(3)), ""});
+        } else if (line.rfind(".", 0) == 0) {
+            inItem = false;
+        } else if (inItem) {
+            controls.back().second = described(controls.back().second + " " + line);
+        }
+    }
+    return controls;
+}
+
+// The table under the README's "## Controls".
+Controls readmeControls(const std::string& readme)
+{
+    Controls controls;
+    std::istringstream lines(readme.substr(readme.find("\n## Controls\n")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("|", 0) != 0) {
+            if (!controls.empty())
+                break;
+            continue;
+        }
+        const std::size_t middle = line.find('|', 1);
+        const std::string input = plain(line.substr(1, middle - 1));
+        const std::string does = described(line.substr(middle + 1, line.rfind('|') - middle - 1));
+        if (input != "input" && input.find_first_not_of("-| ") != std::string::npos)
+            controls.push_back({input, does});
+    }
+    return controls;
+}
+
+// --help, the manual page and the README's front door list the same controls
+// in the same words, so that none of them leaves one out.
+TEST_F(Package, HelpManualPageAndReadmeListTheSameControls)
+{
+    const Result help = shell(quoted(root_ / "usr/bin/quennic") + " --help");
+    ASSERT_EQ(help.status, 0) << help.output;
+    const Result roff = shell("zcat " + quoted(root_ / "usr/share/man/man6/quennic.6.gz"));
+    ASSERT_EQ(roff.status, 0) << roff.output;
+
+    const Controls fromHelp = helpControls(help.output);
+    EXPECT_THAT(fromHelp, ::testing::Contains(std::pair<std::string, std::string>("closing the window",
+                                                                                 "ends the program")));
+    EXPECT_THAT(fromHelp, ::testing::Contains(::testing::Key("another button")));
+    EXPECT_EQ(manualControls(roff.output), fromHelp);
+    EXPECT_EQ(readmeControls(readFile(fs::path(QUENNIC_SOURCE_DIR) / "README.md")), fromHelp);
 }
 
 // What a desktop does when the user picks Quennic from its menu: runs the
