@@ -4,7 +4,7 @@
 set(QUENNIC_APP_ID io.github.quennic.quennic)
 set(QUENNIC_HOMEPAGE "https://github.com/quennic/quennic" CACHE STRING "The project's home page")
 set(QUENNIC_SCREENSHOTS "https://raw.githubusercontent.com/quennic/quennic/main/docs" CACHE STRING
-    "Where the README's pictures are published, for the AppStream screenshots")
+    "Where the pictures in docs/ are published, for the AppStream screenshots")
 set(QUENNIC_MAINTAINER "The Quennic developers <maintainers@users.noreply.c-seed-ad54dd5a.example>" CACHE STRING
     "The package's maintainer")
 

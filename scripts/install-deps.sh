@@ -7,6 +7,9 @@
 #                                    benchmark needs: the web page, the three
 #                                    browsers and their drivers, and the
 #                                    checkers of the Debian package
+#   scripts/install-deps.sh docs     all that, and what the tools that make
+#                                    the README's animation and the design
+#                                    picture need
 #
 # It installs only what is missing, so it is safe to run again, and runs
 # `apt-get update` once before it does. It uses sudo when not run as root.
@@ -32,18 +35,27 @@ test_packages=(
     nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )
+# The docs' pictures: ImageMagick with the font of the animation's captions,
+# and Graphviz for the design picture.
+docs_packages=(imagemagick fonts-dejavu-core graphviz)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
     test) wanted=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    docs) wanted=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${docs_packages[@]}") ;;
     *)
-        echo "usage: $0 run|package|test" >&2
+        echo "usage: $0 run|package|test|docs" >&2
         exit 2
         ;;
 esac
 # npm comes with some builds of node; Debian ships it as a package of its own.
-if [ "$1" = test ] && ! command -v npm >/dev/null; then
+if [ "$1" = test ] || [ "$1" = docs ]; then
+    with_browsers=true
+else
+    with_browsers=false
+fi
+if $with_browsers && ! command -v npm >/dev/null; then
     wanted+=(npm)
 fi
 
@@ -67,7 +79,7 @@ else
 fi
 
 # The browser tests' drivers, at the versions tests/web/package-lock.json names.
-if [ "$1" = test ]; then
+if $with_browsers; then
     lock=tests/web/package-lock.json
     drivers=(playwright-core puppeteer-core)
     stale=()

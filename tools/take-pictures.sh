@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures from the real program: builds it, runs it on a
+# Takes the package's screenshots from the real program: builds it, runs it on a
 # private Xvfb, brings it to each setting through its menu and saves
 # docs/start.png, docs/reversed.png and docs/culling-off.png.
 # Needs the packages the tests need (see .ci/run) and zlib1g-dev.

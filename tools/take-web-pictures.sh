@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the web page: builds it into build-web/web,
+# Takes the pictures of the web page in docs/web.md: builds it into build-web/web,
 # opens it in Chromium in a window on a private Xvfb and saves docs/web.png
 # and docs/web-menu.png. Needs emscripten, chromium, xvfb and
 # `npm ci --prefix tests/web`.

@@ -1,4 +1,4 @@
-// take_pictures.cpp - pictures of the real program for the README. It runs
+// take_pictures.cpp - pictures of the real program, the package's screenshots. It runs
 // quennic on its own X server, brings it to each of the three settings through
 // its menu and saves, as a PNG, a frame that could show no other setting,
 // picked from several for showing the setting clearly and much of the box.

@@ -1,5 +1,5 @@
-// take_web_pictures.mjs - takes the README's pictures of the web page in
-// Chromium: the box at a phone's size, and the menu open on it.
+// take_web_pictures.mjs - takes the pictures of the web page for docs/web.md
+// in Chromium: the box at a phone's size, and the menu open on it.
 //
 //   DISPLAY=... node tools/take_web_pictures.mjs WEB_DIRECTORY OUTPUT_DIRECTORY
 import { writeFile } from 'node:fs/promises';
