@@ -204,7 +204,7 @@ TEST_F(Package, DesktopEntryValidatesAndNamesTheProgramItsIconAndItsWindow)
     EXPECT_EQ(field["Categories"], "Education;ComputerScience;");
 }
 
-TEST_F(Package, MetainfoValidatesAndShowsTheReadmePictures)
+TEST_F(Package, MetainfoValidatesAndShowsTheScreenshots)
 {
     if (!haveTool("appstreamcli"))
         GTEST_SKIP() << "appstreamcli not found; install appstream";
