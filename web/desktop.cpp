@@ -1,6 +1,6 @@
 // desktop.cpp - the page's part of what the program does for its desktop:
-// nothing. Its GL is Emscripten's fixed-function emulation, which every
-// WebGL context has; its menu closes on a press anywhere else by itself
+// nothing. Its GL is the page's own (gl_web.js), which draws the calls the
+// program makes on every WebGL context; its menu closes on a press anywhere else by itself
 // (glut_web.js); and the browser stops a hidden page's frames on its own.
 #include "desktop.h"
 

@@ -1,16 +1,22 @@
-// glut_web.js - what the page adds to Emscripten's GLUT and GL emulation: a
-// pop-up menu for the pointer, a finger and the keyboard, a loop that draws
-// and idles once per browser frame, a canvas that follows the page's size, a
-// clear failure when the browser has no WebGL, and tightly packed vertex
-// arrays drawn from any first vertex. When the browser takes the WebGL
-// context away and gives it back, it sets the program up again in the
-// setting it had.
+// glut_web.js - the page's GLUT: the GLUT calls the program makes, over the
+// browser. A window that is the page's canvas, its WebGL context made
+// through gl_web.js; a loop that draws and idles once per browser frame; a
+// canvas that follows the page's size; the special keys; a pop-up menu for
+// the pointer, a finger and the keyboard; and a clear failure when the
+// browser has no WebGL. When the browser takes the WebGL context away and
+// gives it back, the page's GL sets itself up again and the next frame
+// reshapes and draws.
+//
+// A GLUT call the program might make that is not here is a link error.
 
 mergeInto(LibraryManager.library, {
-  $QuennicGlut__deps: ['$GLUT', '$GL', '$GLImmediate', '$handleException'],
-  // Keys reach the program through the same exit-aware call as the rest.
-  $QuennicGlut__postset: 'QuennicGlut.guardKeys();',
+  $QuennicGlut__deps: ['$QuennicGL', '$handleException'],
   $QuennicGlut: {
+    displayMode: 0,
+    displayFunc: 0,
+    reshapeFunc: 0,
+    specialFunc: 0,
+    idleFunc: 0,
     menus: [],          // by menu id - 1: { callback, entries: [{ label, value }] }
     currentMenu: 0,
     redisplay: false,
@@ -21,8 +27,6 @@ mergeInto(LibraryManager.library, {
     pointer: null,      // where the pointer last was on the page: { x, y }
     lost: false,        // the WebGL context is lost; nothing is drawn
     lostNotice: 0,      // the timer that says so if it does not come back
-    culling: false,     // face culling and the front face as the program
-    frontFace: 0x0901,  // last set them (GL_CCW), to set again on a restore
 
     // Calls into the program; exit() ends up here as an ExitStatus.
     call: function(thunk) {
@@ -34,13 +38,30 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The menu's keys go to the menu, and the program never sees them.
-    guardKeys: function() {
-      var onKeydown = GLUT.onKeydown;
-      GLUT.onKeydown = function(event) {
-        if (QuennicGlut.menuKey(event)) return;
-        QuennicGlut.call(function() { onKeydown(event); });
-      };
+    // The special keys by the browser's names, as GLUT numbers them.
+    kSpecialKeys: {
+      F1: 1, F2: 2, F3: 3, F4: 4, F5: 5, F6: 6, F7: 7, F8: 8, F9: 9, F10: 10, F11: 11, F12: 12,
+      ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103, PageUp: 104, PageDown: 105,
+      Home: 106, End: 107, Insert: 108,
+    },
+
+    // The menu's keys go to the menu, and the program never sees them; the
+    // special keys go to the program with where the pointer is on the
+    // canvas. NOTE: the function keys keep what the browser does with them
+    // too (reload, full screen, its tools); the program sees them as well.
+    onKeydown: function(event) {
+      if (QuennicGlut.menuKey(event)) return;
+      var key = QuennicGlut.kSpecialKeys[event.key];
+      if (key === undefined || !QuennicGlut.specialFunc || ABORT) return;
+      if (key > 12) event.preventDefault();
+      var canvas = Module['canvas'];
+      var box = canvas.getBoundingClientRect();
+      var at = QuennicGlut.pointer || { x: box.left, y: box.top };
+      var x = Math.round((at.x - box.left) * canvas.width / Math.max(1, box.width));
+      var y = Math.round((at.y - box.top) * canvas.height / Math.max(1, box.height));
+      QuennicGlut.call(function() {
+        {{{ makeDynCall('viii', 'QuennicGlut.specialFunc') }}}(key, x, y);
+      });
     },
 
     // With the menu closed, Enter, Space, the context-menu key and Shift+F10
@@ -133,24 +154,6 @@ mergeInto(LibraryManager.library, {
       if (canvas.height != height) canvas.height = height;
     },
 
-    // Records culling and the front face as the program sets them: once the
-    // context is lost they can no longer be read.
-    watchCulling: function(gl) {
-      var enable = gl.enable, disable = gl.disable, frontFace = gl.frontFace;
-      gl.enable = function(cap) {
-        if (cap == gl.CULL_FACE) QuennicGlut.culling = true;
-        enable.call(gl, cap);
-      };
-      gl.disable = function(cap) {
-        if (cap == gl.CULL_FACE) QuennicGlut.culling = false;
-        disable.call(gl, cap);
-      };
-      gl.frontFace = function(mode) {
-        QuennicGlut.frontFace = mode;
-        frontFace.call(gl, mode);
-      };
-    },
-
     // Keeps a lost context restorable and draws nothing while it is lost; if
     // the browser has not given it back within kLostNoticeDelay, the page
     // says so (Module.onContextLost).
@@ -167,29 +170,17 @@ mergeInto(LibraryManager.library, {
     },
     kLostNoticeDelay: 1000, // milliseconds
 
-    // A restored context holds none of the old state: the emulation's
-    // shaders and buffers are made again, the program's own set-up runs
-    // again, then culling and the front face are set as they were, and the
-    // next frame reshapes and draws.
+    // The page's GL sets the restored context up as the program left it,
+    // and the next frame reshapes and draws.
     restore: function() {
       if (ABORT) return;
       clearTimeout(QuennicGlut.lostNotice);
-      GLImmediate.lastRenderer = GLImmediate.currentRenderer = null;
-      GLImmediate.rendererCache = GLImmediate.MapTreeLib.create();
-      GL.generateTempBuffers(true, GL.currentContext);
-      var culling = QuennicGlut.culling, frontFace = QuennicGlut.frontFace;
-      QuennicGlut.call(function() { Module[QuennicGlut.kProgramSetUp](); });
-      var gl = Module.ctx;
-      if (culling) gl.enable(gl.CULL_FACE);
-      else gl.disable(gl.CULL_FACE);
-      gl.frontFace(frontFace);
+      QuennicGL.restore();
       QuennicGlut.lost = false;
       QuennicGlut.reshapedWidth = QuennicGlut.reshapedHeight = -1;
       QuennicGlut.redisplay = true;
       if (Module['onContextLost']) Module['onContextLost'](false);
     },
-    // The program's render-state set-up, init(), as web.cmake exports it.
-    kProgramSetUp: '__Z4initv',
 
     // One pass of the loop: the browser has handled the events already, so
     // draw if a redisplay is due (reshaping first if the size changed),
@@ -198,21 +189,21 @@ mergeInto(LibraryManager.library, {
       if (ABORT) return;
       var canvas = Module['canvas'];
       QuennicGlut.fitCanvas();
-      if (QuennicGlut.redisplay && GLUT.displayFunc && !QuennicGlut.lost) {
+      if (QuennicGlut.redisplay && QuennicGlut.displayFunc && !QuennicGlut.lost) {
         if (canvas.width != QuennicGlut.reshapedWidth || canvas.height != QuennicGlut.reshapedHeight) {
           QuennicGlut.reshapedWidth = canvas.width;
           QuennicGlut.reshapedHeight = canvas.height;
-          if (GLUT.reshapeFunc) {
+          if (QuennicGlut.reshapeFunc) {
             QuennicGlut.call(function() {
-              {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(canvas.width, canvas.height);
+              {{{ makeDynCall('vii', 'QuennicGlut.reshapeFunc') }}}(canvas.width, canvas.height);
             });
           }
         }
         QuennicGlut.redisplay = false;
-        QuennicGlut.call(function() { {{{ makeDynCall('v', 'GLUT.displayFunc') }}}(); });
+        QuennicGlut.call(function() { {{{ makeDynCall('v', 'QuennicGlut.displayFunc') }}}(); });
       }
-      if (GLUT.idleFunc) {
-        QuennicGlut.call(function() { {{{ makeDynCall('v', 'GLUT.idleFunc') }}}(); });
+      if (QuennicGlut.idleFunc) {
+        QuennicGlut.call(function() { {{{ makeDynCall('v', 'QuennicGlut.idleFunc') }}}(); });
       }
       if (!ABORT) window.requestAnimationFrame(QuennicGlut.pass);
     },
@@ -260,42 +251,87 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Emscripten's GL emulation copies a vertex array of stride 0 into a
-  // buffer of its own, and only the first `count` vertices of it, so a
-  // glDrawArrays from any `first` but 0 reads past what it copied. Stride 0
-  // means tightly packed in GL, so say that in bytes: the emulation then
-  // reads the array where it lies, from `first` on.
-  glVertexPointer__deps: ['$GLEmulation', '$GLImmediate'],
-  glVertexPointer: function(size, type, stride, pointer) {
-    if (stride == 0) stride = size * GL.byteSizeByType[type - GL.byteSizeByTypeRoot];
-    GLImmediate.setClientAttribute(GLImmediate.VERTEX, size, type, stride, pointer);
+  // The program's arguments are its own; the page has no GLUT options.
+  glutInit__deps: ['$QuennicGlut'],
+  glutInit: function(argcp, argv) {
+    window.addEventListener('keydown', QuennicGlut.onKeydown, true);
   },
 
-  glutCreateWindow__deps: ['$GLUT', '$Browser', '$QuennicGlut', 'exit'],
+  // NOTE: the window is the page, whose size is the browser's.
+  glutInitWindowSize: function(width, height) {
+  },
+
+  glutInitDisplayMode__deps: ['$QuennicGlut'],
+  glutInitDisplayMode: function(mode) {
+    QuennicGlut.displayMode = mode;
+  },
+
+  glutCreateWindow__deps: ['$QuennicGlut', '$QuennicGL', 'exit'],
   glutCreateWindow: function(name) {
     document.title = UTF8ToString(name);
     QuennicGlut.fitCanvas();
+    var mode = QuennicGlut.displayMode;
     var attributes = {
-      antialias: (GLUT.initDisplayMode & 0x0080 /*GLUT_MULTISAMPLE*/) != 0,
-      depth: (GLUT.initDisplayMode & 0x0010 /*GLUT_DEPTH*/) != 0,
-      stencil: (GLUT.initDisplayMode & 0x0020 /*GLUT_STENCIL*/) != 0,
-      alpha: (GLUT.initDisplayMode & 0x0008 /*GLUT_ALPHA*/) != 0,
+      antialias: (mode & 0x0080 /*GLUT_MULTISAMPLE*/) != 0,
+      depth: (mode & 0x0010 /*GLUT_DEPTH*/) != 0,
+      stencil: (mode & 0x0020 /*GLUT_STENCIL*/) != 0,
+      alpha: (mode & 0x0008 /*GLUT_ALPHA*/) != 0,
     };
-    Module.ctx = Browser.createContext(Module['canvas'], true, true, attributes);
-    if (!Module.ctx) {
+    Module['ctx'] = QuennicGL.createContext(Module['canvas'], attributes);
+    if (!Module['ctx']) {
       // As a toolkit does when it finds no rendering context: say so, end
       // with status 1.
       if (Module['onToolkitFailure']) Module['onToolkitFailure']('no-webgl');
       _exit(1);
     }
-    QuennicGlut.watchCulling(Module.ctx);
     QuennicGlut.keepContext(Module['canvas']);
     return 1;
   },
 
-  glutIdleFunc__deps: ['$GLUT'],
+  // The browser shows each frame once it is drawn.
+  glutSwapBuffers: function() {
+  },
+
+  glutGet__deps: ['$QuennicGlut'],
+  glutGet: function(what) {
+    switch (what) {
+      case 102: // GLUT_WINDOW_WIDTH
+        return Module['canvas'].width;
+      case 103: // GLUT_WINDOW_HEIGHT
+        return Module['canvas'].height;
+      default:
+        throw new Error('glutGet: 0x' + what.toString(16) + ' is not something this page\'s GLUT knows');
+    }
+  },
+
+  // Sizes the drawing buffer; the page's next fit of the canvas to its
+  // size may change it again.
+  glutReshapeWindow__deps: ['$QuennicGlut'],
+  glutReshapeWindow: function(width, height) {
+    var canvas = Module['canvas'];
+    canvas.width = width;
+    canvas.height = height;
+    QuennicGlut.redisplay = true;
+  },
+
+  glutDisplayFunc__deps: ['$QuennicGlut'],
+  glutDisplayFunc: function(func) {
+    QuennicGlut.displayFunc = func;
+  },
+
+  glutReshapeFunc__deps: ['$QuennicGlut'],
+  glutReshapeFunc: function(func) {
+    QuennicGlut.reshapeFunc = func;
+  },
+
+  glutSpecialFunc__deps: ['$QuennicGlut'],
+  glutSpecialFunc: function(func) {
+    QuennicGlut.specialFunc = func;
+  },
+
+  glutIdleFunc__deps: ['$QuennicGlut'],
   glutIdleFunc: function(func) {
-    GLUT.idleFunc = func;
+    QuennicGlut.idleFunc = func;
   },
 
   glutPostRedisplay__deps: ['$QuennicGlut'],
@@ -303,7 +339,7 @@ mergeInto(LibraryManager.library, {
     QuennicGlut.redisplay = true;
   },
 
-  glutMainLoop__deps: ['$GLUT', '$QuennicGlut'],
+  glutMainLoop__deps: ['$QuennicGlut'],
   glutMainLoop: function() {
     // The display callback's registration asks for the first frame.
     QuennicGlut.redisplay = true;

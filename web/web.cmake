@@ -1,24 +1,27 @@
 # The program as a web page: web/index.html, index.js and index.wasm in the
-# build tree, drawn through Emscripten's fixed-function GL emulation over
-# WebGL, with the menu, loop and page of glut_web.js and shell.html; and
+# build tree, drawn through the page's own GL over WebGL (gl_web.js), with the
+# window, loop, keys and menu of glut_web.js and the page of shell.html; and
 # beside them what makes it an app: its manifest, its icons and the service
 # worker sw.js that keeps them all for use with no network.
 add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp)
 target_link_libraries(quennic_web PRIVATE quennic_app)
 target_link_options(quennic_web PRIVATE
-  -sLEGACY_GL_EMULATION=1
-  -sGL_UNSAFE_OPTS=0
+  # Only the JavaScript the page names: Emscripten's own GL and GLUT stay
+  # out, so a call that neither gl_web.js nor glut_web.js has fails the link.
+  -sAUTO_JS_LIBRARIES=0
+  -sAUTO_NATIVE_LIBRARIES=0
+  -sFILESYSTEM=0
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
-  -sEXPORTED_FUNCTIONS=_main,__Z4initv
+  "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/gl_web.js"
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/glut_web.js"
   "SHELL:--shell-file ${CMAKE_CURRENT_LIST_DIR}/shell.html")
 set_target_properties(quennic_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/gl_web.js;${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
 quennic_warnings(quennic_web)
 
 set(web_app_files
