@@ -1,11 +1,13 @@
 // fit_frame_main.cpp - fits one frame of the box against the model, for the
 // browser tests:
 //
-//   quennic_fit_frame WIDTH HEIGHT < frame.rgb
+//   quennic_fit_frame WIDTH HEIGHT [--exact] < frame.rgb
 //
 // The frame is WIDTH x HEIGHT pixels of 8-bit RGB, rows from the top. One
 // line of JSON comes out: the settings the frame shows and rules out, the
-// best pose of each setting, and a description for failure messages.
+// best pose of each setting and its count of differing samples (counted in
+// full with --exact, else only up to where the setting is ruled out), and a
+// description for failure messages.
 #include "frame_fit.h"
 
 #include <cstdio>
@@ -33,7 +35,7 @@ const char* keyOf(Setting setting)
 
 int usage(const char* message)
 {
-    std::fprintf(stderr, "%s\nusage: quennic_fit_frame WIDTH HEIGHT < frame.rgb\n", message);
+    std::fprintf(stderr, "%s\nusage: quennic_fit_frame WIDTH HEIGHT [--exact] < frame.rgb\n", message);
     return 2;
 }
 
@@ -41,8 +43,9 @@ int usage(const char* message)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return usage("expected a width and a height");
+    const bool exact = argc == 4 && std::string(argv[3]) == "--exact";
+    if (argc != 3 && !exact)
+        return usage("expected a width, a height and perhaps --exact");
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
     if (width <= 0 || height <= 0)
@@ -63,8 +66,8 @@ int main(int argc, char** argv)
                 frame.rgba[4 * (static_cast<std::size_t>(height - 1 - y) * width + x) + c] =
                     rgb[3 * (static_cast<std::size_t>(y) * width + x) + c];
 
-    const FrameFit fit = fitFrame(frame);
-    std::string shows, rulesOut, poses;
+    const FrameFit fit = fitFrame(frame, exact);
+    std::string shows, rulesOut, poses, mismatched;
     for (Setting s : kAllSettings) {
         const std::string key = std::string("\"") + keyOf(s) + "\"";
         if (fit.shows(s))
@@ -72,8 +75,10 @@ int main(int argc, char** argv)
         if (fit.rulesOut(s))
             rulesOut += (rulesOut.empty() ? "" : ",") + key;
         poses += (poses.empty() ? "" : ",") + key + ":" + std::to_string(fit.pose[static_cast<int>(s)]);
+        mismatched += (mismatched.empty() ? "" : ",") + key + ":" +
+                      std::to_string(fit.mismatched[static_cast<int>(s)]);
     }
     std::cout << "{\"shows\":[" << shows << "],\"rulesOut\":[" << rulesOut << "],\"pose\":{" << poses
-              << "},\"describe\":\"" << fit.describe() << "\"}\n";
+              << "},\"mismatched\":{" << mismatched << "},\"describe\":\"" << fit.describe() << "\"}\n";
     return 0;
 }

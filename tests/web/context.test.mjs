@@ -14,25 +14,9 @@ const served = usePage();
 function withPage(body) {
   return served.withPage({}, async (page) => {
     await page.watchFor('start');
-    // The extension is kept from before the loss: once the context is lost
-    // getExtension gives null.
-    await page.driver.evaluate(() => {
-      window.quennicLoseContext = window.Module.ctx.getExtension('WEBGL_lose_context');
-    });
     await body(page);
     assert.equal((await page.status()).exitStatus, null, 'the program ended');
   });
-}
-
-async function loseContext(page) {
-  await page.driver.evaluate(() => window.quennicLoseContext.loseContext());
-  await waitUntil(() => page.driver.evaluate(() => window.Module.ctx.isContextLost()), 'the context to be lost');
-}
-
-async function restoreContext(page) {
-  await page.driver.evaluate(() => window.quennicLoseContext.restoreContext());
-  await waitUntil(async () => !(await page.driver.evaluate(() => window.Module.ctx.isContextLost())),
-                  'the context to come back');
 }
 
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -51,9 +35,9 @@ test('after a lost context comes back the page draws the setting it had, and the
     await withPage(async (page) => {
       for (const entry of before) await page.choose(entry);
       await page.watchFor(shows);
-      await loseContext(page);
+      await page.loseContext();
       await pause(300);
-      await restoreContext(page);
+      await page.restoreContext();
       await page.watchFor(shows);
       await page.choose(after);
       await page.watchFor(then);
@@ -63,19 +47,19 @@ test('after a lost context comes back the page draws the setting it had, and the
 
 test('a choice made while the context is lost shows once it is back', async () => {
   await withPage(async (page) => {
-    await loseContext(page);
+    await page.loseContext();
     await page.choose('Reverse Culling');
-    await restoreContext(page);
+    await page.restoreContext();
     await page.watchFor('reversed');
   });
 });
 
 test('a context that stays lost is reported on the page, and the report goes once it is back', async () => {
   await withPage(async (page) => {
-    await loseContext(page);
+    await page.loseContext();
     await waitUntil(async () => (await page.status()).shown, 'the page to say the context is lost');
     assert.match((await page.status()).text, /taken away the WebGL/);
-    await restoreContext(page);
+    await page.restoreContext();
     await waitUntil(async () => !(await page.status()).shown, 'the report to go');
     await page.watchFor('start');
   });

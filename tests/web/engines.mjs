@@ -19,11 +19,12 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 // screen ('touch') and the page's clock ('clock'); press the context-menu key
 // ('context-menu-key', which neither WebDriver nor puppeteer has a code for); start with WebGL
 // turned off ('no-webgl'); read the page's accessibility tree
-// ('accessibility-tree'); speak the DevTools protocol ('cdp').
+// ('accessibility-tree'); speak the DevTools protocol ('cdp'); hear what the
+// page writes to its console from the start ('console').
 export const kFeatures = {
   chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl',
-                     'accessibility-tree', 'cdp']),
-  firefox: new Set(['exact-size']),
+                     'accessibility-tree', 'cdp', 'console']),
+  firefox: new Set(['exact-size', 'console']),
   // WebKit's window has a smallest size, and its page area is what is left
   // inside it, so sizes are asked for and then read back.
   webkit: new Set(),
@@ -181,15 +182,19 @@ class ChromiumPage {
     this.playwright = page;
     this.context = context;
     this.errors = [];
+    this.console = [];
     page.on('pageerror', (error) => this.errors.push(error.message));
-    // What the server's Content-Security-Policy refused.
     page.on('console', (message) => {
+      this.console.push(`${message.type()}: ${message.text()}`);
+      // What the server's Content-Security-Policy refused.
       if (message.type() === 'error' && /Content Security Policy/.test(message.text()))
         this.errors.push(message.text());
     });
   }
 
   async pageErrors() { return this.errors; }
+  // What the page has written to its console, each as "type: text".
+  async consoleMessages() { return this.console; }
   goto(url) { return this.playwright.goto(url); }
   reload() { return this.playwright.reload(); }
   evaluate(fn, arg) { return this.playwright.evaluate(fn, arg); }
@@ -259,10 +264,13 @@ class FirefoxPage {
     this.puppeteer = page;
     this.context = context;
     this.errors = [];
+    this.console = [];
     page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('console', (message) => this.console.push(`${message.type()}: ${message.text()}`));
   }
 
   async pageErrors() { return this.errors; }
+  async consoleMessages() { return this.console; }
   goto(url) { return this.puppeteer.goto(url); }
   reload() { return this.puppeteer.reload(); }
   evaluate(fn, arg) { return this.puppeteer.evaluate(fn, arg); }

@@ -156,6 +156,23 @@ export class WebPage {
     return this.driver.key(name);
   }
 
+  // Has the browser take the page's WebGL context away, as phones do to a
+  // tab in the background, and give it back.
+  async loseContext() {
+    await this.driver.evaluate(() => {
+      // Kept for the restore: once the context is lost getExtension gives null.
+      window.quennicLoseContext = window.Module.ctx.getExtension('WEBGL_lose_context');
+      window.quennicLoseContext.loseContext();
+    });
+    await waitUntil(() => this.driver.evaluate(() => window.Module.ctx.isContextLost()), 'the context to be lost');
+  }
+
+  async restoreContext() {
+    await this.driver.evaluate(() => window.quennicLoseContext.restoreContext());
+    await waitUntil(async () => !(await this.driver.evaluate(() => window.Module.ctx.isContextLost())),
+                    'the context to come back');
+  }
+
   // Watches frames until they show `expected` and, between them, rule out
   // both other settings; once a frame shows it, every later one must too.
   async watchFor(expected) {
@@ -189,10 +206,12 @@ export class WebPage {
   }
 }
 
-// Which settings a frame shows and rules out, and the best pose of each:
-// see quennic_fit_frame.
-export function fitFrame({ width, height, rgb }) {
-  const result = spawnSync(process.env.QUENNIC_FIT_FRAME, [String(width), String(height)], { input: rgb });
+// Which settings a frame shows and rules out, and the best pose of each
+// with its count of differing samples, counted in full if `exact`: see
+// quennic_fit_frame.
+export function fitFrame({ width, height, rgb }, { exact = false } = {}) {
+  const args = [String(width), String(height), ...(exact ? ['--exact'] : [])];
+  const result = spawnSync(process.env.QUENNIC_FIT_FRAME, args, { input: rgb });
   if (result.status !== 0) throw new Error(`quennic_fit_frame failed: ${result.stderr}`);
   return JSON.parse(result.stdout);
 }
