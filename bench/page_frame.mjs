@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // page_frame.mjs - what a frame of the web page costs in each browser engine:
-// the program's own work (its display and idle callbacks, through the GL
-// emulation) against a frame that only clears, and the time from opening
-// the page to its first frame, on the first visit and from the service
-// worker's cache afterwards.
+// the program's own work (its display and idle callbacks, through the
+// page's GL) against the same draws made straight in WebGL and against a
+// frame that only clears; the program's JavaScript alone; and the time from
+// opening the page to its first frame, on the first visit and from the
+// service worker's cache afterwards.
 //
 //   node bench/page_frame.mjs [--engines chromium,firefox,webkit]
 //                             [--batches N] [--loads N] [DIRECTORY]
@@ -56,41 +57,119 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// Runs in the page: times `batches` batches of program frames (display,
-// then idle, as the page's loop calls them) and of frames that only clear
-// colour and depth, each through the GL emulation and each batch at least
-// `least` milliseconds; gives each batch's microseconds per frame. After
-// each frame a one-pixel read waits for its drawing to be done (as glFinish
-// does in the desktop benchmark), so that a frame's time holds its drawing
-// and not only the handing over of its commands; between batches the page's
-// own loop runs, as between frames.
+// Runs in the page: times `batches` batches of four kinds of frame, each
+// batch at least `least` milliseconds, and gives each batch's microseconds
+// per frame:
+// - program: the program's display and idle callbacks, as the page's loop
+//   calls them, drawing through the page's GL;
+// - raw: the same draws made here straight in WebGL (a clear, one
+//   modelview, three colours, five draws of the box's vertices in a buffer
+//   of their own, a flush), the least any GL on top of WebGL can cost;
+// - clearOnly: a clear of colour and depth alone;
+// each followed by a one-pixel read that waits for its drawing to be done
+// (as glFinish does in the desktop benchmark), so that a frame's time holds
+// its drawing and not only the handing over of its commands; and
+// - programScript and rawScript: program and raw frames back to back with
+//   no read between them, so the time is the JavaScript's and the handing
+//   over of the commands, without the wait for the drawing (where the
+//   engine's WebGL calls do not wait by themselves).
+// Between batches the page's own loop runs, as between frames.
 async function timeFrames({ least, batches }) {
-  const display = wasmTable.get(GLUT.displayFunc);
-  const idle = wasmTable.get(GLUT.idleFunc);
+  const display = wasmTable.get(QuennicGlut.displayFunc);
+  const idle = wasmTable.get(QuennicGlut.idleFunc);
   const gl = Module.ctx;
   const pixel = new Uint8Array(4);
-  const clearOnly = () => _glClear(0x4100 /* GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT */);
+  const clearMask = gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT;
+  const clearOnly = () => gl.clear(clearMask);
   const program = () => {
     display();
     idle();
   };
-  const time = (frame) => {
+
+  // The raw frame's own shader and buffer, in the page's context (so with
+  // its depth test and culling); the page's bindings are put back after
+  // each of its batches.
+  const shader = (type, source) => {
+    const made = gl.createShader(type);
+    gl.shaderSource(made, source);
+    gl.compileShader(made);
+    return made;
+  };
+  const rawProgram = gl.createProgram();
+  gl.attachShader(rawProgram, shader(gl.VERTEX_SHADER, `attribute vec4 position;
+    uniform mat4 modelView, projection;
+    void main() { gl_Position = projection * (modelView * position); }`));
+  gl.attachShader(rawProgram, shader(gl.FRAGMENT_SHADER, `precision mediump float;
+    uniform vec4 colour;
+    void main() { gl_FragColor = colour; }`));
+  gl.bindAttribLocation(rawProgram, 0, 'position');
+  gl.linkProgram(rawProgram);
+  const where = (name) => gl.getUniformLocation(rawProgram, name);
+  const [modelView, projection, colour] = ['modelView', 'projection', 'colour'].map(where);
+  const rawBuffer = gl.createBuffer();
+  const kBoxFloats = 5 * 4 * 3;
+  const vertices = HEAPF32.slice(QuennicGL.vertexPointer >> 2, (QuennicGL.vertexPointer >> 2) + kBoxFloats);
+  const red = [1, 0, 0, 1], green = [0, 1, 0, 1], blue = [0, 0, 1, 1];
+  const raw = () => {
+    gl.clear(clearMask);
+    gl.uniformMatrix4fv(modelView, false, QuennicGL.matrices[0]);
+    gl.uniform4fv(colour, red);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 4, 4);
+    gl.uniform4fv(colour, green);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 8, 4);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 12, 4);
+    gl.uniform4fv(colour, blue);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 16, 4);
+    gl.flush();
+  };
+  const asRaw = (body) => {
+    const saved = {
+      program: gl.getParameter(gl.CURRENT_PROGRAM),
+      buffer: gl.getParameter(gl.ARRAY_BUFFER_BINDING),
+      attribute: gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_BUFFER_BINDING),
+      size: gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_SIZE),
+      stride: gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_STRIDE),
+      offset: gl.getVertexAttribOffset(0, gl.VERTEX_ATTRIB_ARRAY_POINTER),
+    };
+    gl.useProgram(rawProgram);
+    gl.bindBuffer(gl.ARRAY_BUFFER, rawBuffer);
+    gl.bufferData(gl.ARRAY_BUFFER, vertices, gl.STATIC_DRAW);
+    gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
+    gl.uniformMatrix4fv(projection, false, QuennicGL.matrices[1]);
+    const result = body();
+    gl.bindBuffer(gl.ARRAY_BUFFER, saved.attribute);
+    gl.vertexAttribPointer(0, saved.size, gl.FLOAT, false, saved.stride, saved.offset);
+    gl.bindBuffer(gl.ARRAY_BUFFER, saved.buffer);
+    gl.useProgram(saved.program);
+    return result;
+  };
+
+  const time = (frame, { read = true } = {}) => {
     const start = performance.now();
     let frames = 0, elapsed = 0;
     do {
       frame();
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      if (read) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
       ++frames;
       elapsed = performance.now() - start;
     } while (elapsed < least);
+    if (!read) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     return (elapsed / frames) * 1000;
   };
-  const result = { program: [], clearOnly: [] };
+  const nextFrame = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const result = { program: [], raw: [], clearOnly: [], programScript: [], rawScript: [] };
   for (let i = 0; i < batches; ++i) {
     result.program.push(time(program));
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await nextFrame();
+    result.raw.push(asRaw(() => time(raw)));
+    await nextFrame();
     result.clearOnly.push(time(clearOnly));
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await nextFrame();
+    result.programScript.push(time(program, { read: false }));
+    await nextFrame();
+    result.rawScript.push(asRaw(() => time(raw, { read: false })));
+    await nextFrame();
   }
   return result;
 }
@@ -121,7 +200,10 @@ async function measure(engineName, url) {
       firstVisit,
       cached: median(cached),
       program: median(frames.program),
+      raw: median(frames.raw),
       clearOnly: median(frames.clearOnly),
+      programScript: median(frames.programScript),
+      rawScript: median(frames.rawScript),
     };
   } finally {
     await engine.close();
@@ -147,11 +229,14 @@ try {
   }
   console.log(`\nframes: the median of ${options.batches} batches of ${kBatchMilliseconds} ms; ` +
               `start-up from the cache: the median of ${options.loads} loads\n`);
-  console.log('| engine | page area | first frame, first visit | first frame, from the cache | program frame | clear-only frame | ratio |');
-  console.log('|---|---|---|---|---|---|---|');
+  console.log('| engine | page area | first frame, first visit | first frame, from the cache | program frame | ' +
+              'raw WebGL frame | clear-only frame | program / raw | raw / clear-only | program, no wait | raw, no wait |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
   for (const row of rows) {
     console.log(`| ${row.engine} | ${row.size} | ${row.firstVisit.toFixed(0)} ms | ${row.cached.toFixed(0)} ms | ` +
-                `${row.program.toFixed(0)} µs | ${row.clearOnly.toFixed(0)} µs | ${(row.program / row.clearOnly).toFixed(2)} |`);
+                `${row.program.toFixed(0)} µs | ${row.raw.toFixed(0)} µs | ${row.clearOnly.toFixed(0)} µs | ` +
+                `${(row.program / row.raw).toFixed(2)} | ${(row.raw / row.clearOnly).toFixed(2)} | ` +
+                `${row.programScript.toFixed(1)} µs | ${row.rawScript.toFixed(1)} µs |`);
   }
 } finally {
   server?.stop();

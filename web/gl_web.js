@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
   $QuennicGL__postset: 'QuennicGL.reset();',
   $QuennicGL: {
     gl: null,             // the canvas's WebGLRenderingContext
+    lost: false,          // the context is lost: nothing is drawn
     maxViewport: null,    // MAX_VIEWPORT_DIMS, read once the context is made
 
     // What the program has set.
@@ -37,7 +38,7 @@ mergeInto(LibraryManager.library, {
     uploaded: null,       // the bytes in `buffer`, copied from `uploadedFrom`
     uploadedFrom: 0,
     attribute: null,      // the [size, stride] the attribute was pointed with
-    sent: null,           // [modelview version, projection version, colour]
+    sent: null,           // [modelview version, projection version, colour] last sent
 
     reset: function() {
       QuennicGL.caps = {};
@@ -47,6 +48,8 @@ mergeInto(LibraryManager.library, {
       QuennicGL.colour = [1, 1, 1, 1];
       QuennicGL.matrices = [QuennicGL.identity(new Float32Array(16)), QuennicGL.identity(new Float32Array(16))];
       QuennicGL.versions = [0, 0];
+      QuennicGL.before = new Float64Array(16);
+      QuennicGL.turn = new Float64Array(12);
     },
 
     fail: function(call, what) {
@@ -59,6 +62,7 @@ mergeInto(LibraryManager.library, {
       if (!gl) return null;
       QuennicGL.gl = gl;
       QuennicGL.maxViewport = gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+      canvas.addEventListener('webglcontextlost', function() { QuennicGL.lost = true; });
       return gl;
     },
 
@@ -66,6 +70,7 @@ mergeInto(LibraryManager.library, {
     // the shader and the vertex buffer at the next draw.
     restore: function() {
       var gl = QuennicGL.gl;
+      QuennicGL.lost = false;
       QuennicGL.program = QuennicGL.buffer = QuennicGL.uniforms = null;
       QuennicGL.uploaded = QuennicGL.attribute = QuennicGL.sent = null;
       for (var cap in QuennicGL.caps) {
@@ -114,23 +119,24 @@ mergeInto(LibraryManager.library, {
         projection: gl.getUniformLocation(program, 'u_projection'),
         colour: gl.getUniformLocation(program, 'u_colour'),
       };
-      QuennicGL.sent = [-1, -1, null];
+      QuennicGL.sent = [-1, -1, [NaN, NaN, NaN, NaN]];
       QuennicGL.buffer = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, QuennicGL.buffer);
       gl.enableVertexAttribArray(0);
     },
 
-    // Puts the first `bytes` of the vertex array into the buffer, unless the
-    // buffer holds them already.
-    upload: function(gl, bytes) {
-      var from = QuennicGL.vertexPointer;
+    // Makes the buffer hold the vertex array's bytes from `start` to `end`,
+    // as words of 4 (the floats), sending the array up to `end` afresh only
+    // if the buffer holds less or other bytes there.
+    upload: function(gl, start, end) {
+      var from = QuennicGL.vertexPointer >> 2;
       var held = QuennicGL.uploaded;
-      if (held && QuennicGL.uploadedFrom == from && held.length >= bytes) {
-        var i = 0;
-        while (i < bytes && held[i] == HEAPU8[from + i]) ++i;
-        if (i == bytes) return;
+      if (held && QuennicGL.uploadedFrom == from && held.length >= end >> 2) {
+        var i = start >> 2;
+        while (i < end >> 2 && held[i] == HEAP32[from + i]) ++i;
+        if (i == end >> 2) return;
       }
-      QuennicGL.uploaded = HEAPU8.slice(from, from + bytes);
+      QuennicGL.uploaded = HEAP32.slice(from, from + (end >> 2));
       QuennicGL.uploadedFrom = from;
       gl.bufferData(gl.ARRAY_BUFFER, QuennicGL.uploaded, gl.DYNAMIC_DRAW);
     },
@@ -140,16 +146,23 @@ mergeInto(LibraryManager.library, {
       return m;
     },
 
-    // m = m * n, both column-major.
-    multiply: function(m, n) {
-      var a = Array.prototype.slice.call(m);
-      for (var column = 0; column < 4; ++column) {
+    before: null,         // a matrix as it was, while it is changed
+
+    // m = m * n, both column-major, n's 16 numbers from n[at] on; only the
+    // first `columns` columns of n, the others being those of the identity.
+    multiply: function(m, n, at, columns) {
+      var a = QuennicGL.before;
+      a.set(m);
+      for (var column = 0; column < columns; ++column) {
+        var c = at + column * 4;
         for (var row = 0; row < 4; ++row) {
-          m[column * 4 + row] = n[column * 4] * a[row] + n[column * 4 + 1] * a[4 + row] +
-                                n[column * 4 + 2] * a[8 + row] + n[column * 4 + 3] * a[12 + row];
+          m[column * 4 + row] = columns == 4
+            ? n[c] * a[row] + n[c + 1] * a[4 + row] + n[c + 2] * a[8 + row] + n[c + 3] * a[12 + row]
+            : a[row] * n[c] + a[4 + row] * n[c + 1] + a[8 + row] * n[c + 2];
         }
       }
     },
+    turn: null,           // the columns of a rotation's upper 3x3, 4 apart
 
     changed: function() {
       QuennicGL.versions[QuennicGL.matrixMode]++;
@@ -243,7 +256,11 @@ mergeInto(LibraryManager.library, {
 
   glColor4f__deps: ['$QuennicGL'],
   glColor4f: function(r, g, b, a) {
-    QuennicGL.colour = [r, g, b, a].map(function(c) { return Math.max(Math.min(c, 1), 0); });
+    var colour = QuennicGL.colour;
+    colour[0] = Math.max(Math.min(r, 1), 0);
+    colour[1] = Math.max(Math.min(g, 1), 0);
+    colour[2] = Math.max(Math.min(b, 1), 0);
+    colour[3] = Math.max(Math.min(a, 1), 0);
   },
 
   glMatrixMode__deps: ['$QuennicGL'],
@@ -260,7 +277,7 @@ mergeInto(LibraryManager.library, {
 
   glMultMatrixf__deps: ['$QuennicGL'],
   glMultMatrixf: function(matrix) {
-    QuennicGL.multiply(QuennicGL.changed(), HEAPF32.subarray(matrix >> 2, (matrix >> 2) + 16));
+    QuennicGL.multiply(QuennicGL.changed(), HEAPF32, matrix >> 2, 4);
   },
 
   glTranslatef__deps: ['$QuennicGL'],
@@ -282,19 +299,11 @@ mergeInto(LibraryManager.library, {
     }
     var radians = angle * Math.PI / 180;
     var s = Math.sin(radians), c = Math.cos(radians), t = 1 - c;
-    var turn = [
-      x * x * t + c,     y * x * t + z * s, z * x * t - y * s, 0,
-      x * y * t - z * s, y * y * t + c,     z * y * t + x * s, 0,
-      x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
-      0, 0, 0, 1];
-    var m = QuennicGL.changed();
-    var a = Array.prototype.slice.call(m, 0, 12);
-    for (var column = 0; column < 3; ++column) {
-      for (var row = 0; row < 4; ++row) {
-        m[column * 4 + row] = a[row] * turn[column * 4] + a[4 + row] * turn[column * 4 + 1] +
-                              a[8 + row] * turn[column * 4 + 2];
-      }
-    }
+    var turn = QuennicGL.turn;
+    turn[0] = x * x * t + c;     turn[1] = y * x * t + z * s; turn[2] = z * x * t - y * s;
+    turn[4] = x * y * t - z * s; turn[5] = y * y * t + c;     turn[6] = z * y * t + x * s;
+    turn[8] = x * z * t + y * s; turn[9] = y * z * t - x * s; turn[10] = z * z * t + c;
+    QuennicGL.multiply(QuennicGL.changed(), turn, 0, 3);
   },
 
   glEnableClientState__deps: ['$QuennicGL'],
@@ -306,7 +315,8 @@ mergeInto(LibraryManager.library, {
   glVertexPointer__deps: ['$QuennicGL'],
   glVertexPointer: function(size, type, stride, pointer) {
     if (type != 0x1406 /* GL_FLOAT */) QuennicGL.fail('glVertexPointer', 'type 0x' + type.toString(16));
-    if (size < 2 || size > 4 || stride < 0) QuennicGL.fail('glVertexPointer', 'size ' + size + ', stride ' + stride);
+    if (size < 2 || size > 4 || stride < 0 || stride % 4 || pointer % 4)
+      QuennicGL.fail('glVertexPointer', 'size ' + size + ', stride ' + stride + ' at ' + pointer);
     QuennicGL.vertexSize = size;
     QuennicGL.vertexStride = stride;
     QuennicGL.vertexPointer = pointer;
@@ -320,11 +330,11 @@ mergeInto(LibraryManager.library, {
     if (mode > 6 /* GL_TRIANGLE_FAN */) QuennicGL.fail('glDrawArrays', 'mode 0x' + mode.toString(16));
     if (!QuennicGL.vertexArray) QuennicGL.fail('glDrawArrays', 'drawing with no vertex array');
     var gl = QuennicGL.gl;
-    if (gl.isContextLost() || count <= 0) return;
+    if (QuennicGL.lost || count <= 0) return;
     if (!QuennicGL.program) QuennicGL.makeProgram(gl);
     var size = QuennicGL.vertexSize;
     var stride = QuennicGL.vertexStride || size * 4;
-    QuennicGL.upload(gl, (first + count - 1) * stride + size * 4);
+    QuennicGL.upload(gl, first * stride, (first + count - 1) * stride + size * 4);
     var attribute = QuennicGL.attribute;
     if (!attribute || attribute[0] != size || attribute[1] != stride) {
       gl.vertexAttribPointer(0, size, gl.FLOAT, false, stride, 0);
@@ -339,10 +349,11 @@ mergeInto(LibraryManager.library, {
       gl.uniformMatrix4fv(uniforms.projection, false, QuennicGL.matrices[1]);
       sent[1] = QuennicGL.versions[1];
     }
-    var colour = QuennicGL.colour;
-    if (!sent[2] || colour.some(function(c, i) { return c != sent[2][i]; })) {
+    var colour = QuennicGL.colour, sentColour = sent[2];
+    if (colour[0] != sentColour[0] || colour[1] != sentColour[1] || colour[2] != sentColour[2] ||
+        colour[3] != sentColour[3]) {
       gl.uniform4fv(uniforms.colour, colour);
-      sent[2] = colour;
+      sent[2] = colour.slice();
     }
     gl.drawArrays(mode, first, count);
   },
