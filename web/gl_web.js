@@ -2,8 +2,9 @@
 // only those, over WebGL 1. The state the program sets is kept here, so that
 // glIsEnabled reads it back and a new context after a lost one gets it all
 // again; drawing goes through one shader that fills each draw with the
-// current colour. Matrices are column-major float32, worked in double as
-// each call's arithmetic is written here, angles in degrees as GL takes them.
+// current colour. Matrices are column-major float32: each call works them
+// in double, in the order written here, and stores float32. Angles are in
+// degrees, as GL takes them.
 //
 // A call the program might make that is not here is a link error; a value
 // these calls do not take throws an error that names the call.
@@ -35,8 +36,8 @@ mergeInto(LibraryManager.library, {
     program: null,
     buffer: null,
     uniforms: null,       // { modelView, projection, colour } locations
-    uploaded: null,       // the bytes in `buffer`, copied from `uploadedFrom`
-    uploadedFrom: 0,
+    uploaded: null,       // the words in `buffer`, copied from the heap's
+    uploadedFrom: 0,      // word `uploadedFrom` on
     attribute: null,      // the [size, stride] the attribute was pointed with
     sent: null,           // [modelview version, projection version, colour] last sent
 
@@ -99,6 +100,8 @@ mergeInto(LibraryManager.library, {
       '  gl_FragColor = u_colour;',
       '}'].join('\n'),
 
+    // Makes the shader and the vertex buffer; false if the context was lost
+    // before its loss was told.
     makeProgram: function(gl) {
       var program = gl.createProgram();
       [[gl.VERTEX_SHADER, QuennicGL.kVertexShader], [gl.FRAGMENT_SHADER, QuennicGL.kFragmentShader]].forEach(
@@ -110,8 +113,10 @@ mergeInto(LibraryManager.library, {
         });
       gl.bindAttribLocation(program, 0, 'a_position');
       gl.linkProgram(program);
-      if (!gl.getProgramParameter(program, gl.LINK_STATUS))
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+        if (gl.isContextLost()) return false;
         throw new Error('the page\'s shader does not link: ' + gl.getProgramInfoLog(program));
+      }
       gl.useProgram(program);
       QuennicGL.program = program;
       QuennicGL.uniforms = {
@@ -123,6 +128,7 @@ mergeInto(LibraryManager.library, {
       QuennicGL.buffer = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, QuennicGL.buffer);
       gl.enableVertexAttribArray(0);
+      return true;
     },
 
     // Makes the buffer hold the vertex array's bytes from `start` to `end`,
@@ -331,7 +337,7 @@ mergeInto(LibraryManager.library, {
     if (!QuennicGL.vertexArray) QuennicGL.fail('glDrawArrays', 'drawing with no vertex array');
     var gl = QuennicGL.gl;
     if (QuennicGL.lost || count <= 0) return;
-    if (!QuennicGL.program) QuennicGL.makeProgram(gl);
+    if (!QuennicGL.program && !QuennicGL.makeProgram(gl)) return;
     var size = QuennicGL.vertexSize;
     var stride = QuennicGL.vertexStride || size * 4;
     QuennicGL.upload(gl, first * stride, (first + count - 1) * stride + size * 4);

@@ -25,7 +25,6 @@ mergeInto(LibraryManager.library, {
     popup: null,        // the open menu's element, if one is open
     attachedMenu: null, // the menu the button and keys open
     pointer: null,      // where the pointer last was on the page: { x, y }
-    lost: false,        // the WebGL context is lost; nothing is drawn
     lostNotice: 0,      // the timer that says so if it does not come back
 
     // Calls into the program; exit() ends up here as an ExitStatus.
@@ -160,10 +159,9 @@ mergeInto(LibraryManager.library, {
     keepContext: function(canvas) {
       canvas.addEventListener('webglcontextlost', function(event) {
         event.preventDefault();
-        QuennicGlut.lost = true;
         clearTimeout(QuennicGlut.lostNotice);
         QuennicGlut.lostNotice = setTimeout(function() {
-          if (QuennicGlut.lost && !ABORT && Module['onContextLost']) Module['onContextLost'](true);
+          if (QuennicGL.lost && !ABORT && Module['onContextLost']) Module['onContextLost'](true);
         }, QuennicGlut.kLostNoticeDelay);
       });
       canvas.addEventListener('webglcontextrestored', QuennicGlut.restore);
@@ -176,7 +174,6 @@ mergeInto(LibraryManager.library, {
       if (ABORT) return;
       clearTimeout(QuennicGlut.lostNotice);
       QuennicGL.restore();
-      QuennicGlut.lost = false;
       QuennicGlut.reshapedWidth = QuennicGlut.reshapedHeight = -1;
       QuennicGlut.redisplay = true;
       if (Module['onContextLost']) Module['onContextLost'](false);
@@ -189,7 +186,7 @@ mergeInto(LibraryManager.library, {
       if (ABORT) return;
       var canvas = Module['canvas'];
       QuennicGlut.fitCanvas();
-      if (QuennicGlut.redisplay && QuennicGlut.displayFunc && !QuennicGlut.lost) {
+      if (QuennicGlut.redisplay && QuennicGlut.displayFunc && !QuennicGL.lost) {
         if (canvas.width != QuennicGlut.reshapedWidth || canvas.height != QuennicGlut.reshapedHeight) {
           QuennicGlut.reshapedWidth = canvas.width;
           QuennicGlut.reshapedHeight = canvas.height;
