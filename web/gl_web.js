@@ -154,17 +154,17 @@ mergeInto(LibraryManager.library, {
 
     before: null,         // a matrix as it was, while it is changed
 
-    // m = m * n, both column-major, n's 16 numbers from n[at] on; only the
-    // first `columns` columns of n, the others being those of the identity.
+    // m = m * n, both column-major, n's 16 numbers from n[at] on; with
+    // `columns` 3, n is a turn: its last row and column are the identity's.
     multiply: function(m, n, at, columns) {
       var a = QuennicGL.before;
       a.set(m);
       for (var column = 0; column < columns; ++column) {
         var c = at + column * 4;
         for (var row = 0; row < 4; ++row) {
-          m[column * 4 + row] = columns == 4
-            ? n[c] * a[row] + n[c + 1] * a[4 + row] + n[c + 2] * a[8 + row] + n[c + 3] * a[12 + row]
-            : a[row] * n[c] + a[4 + row] * n[c + 1] + a[8 + row] * n[c + 2];
+          var sum = n[c] * a[row] + n[c + 1] * a[4 + row] + n[c + 2] * a[8 + row];
+          if (columns == 4) sum += n[c + 3] * a[12 + row];
+          m[column * 4 + row] = sum;
         }
       }
     },
@@ -359,7 +359,7 @@ mergeInto(LibraryManager.library, {
     if (colour[0] != sentColour[0] || colour[1] != sentColour[1] || colour[2] != sentColour[2] ||
         colour[3] != sentColour[3]) {
       gl.uniform4fv(uniforms.colour, colour);
-      sent[2] = colour.slice();
+      for (var i = 0; i < 4; ++i) sentColour[i] = colour[i];
     }
     gl.drawArrays(mode, first, count);
   },
