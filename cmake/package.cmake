@@ -5,18 +5,40 @@ set(QUENNIC_APP_ID io.github.quennic.quennic)
 set(QUENNIC_HOMEPAGE "https://github.com/quennic/quennic" CACHE STRING "The project's home page")
 set(QUENNIC_SCREENSHOTS "https://raw.githubusercontent.com/quennic/quennic/main/docs" CACHE STRING
     "Where the pictures in docs/ are published, for the AppStream screenshots")
-set(QUENNIC_MAINTAINER "The Quennic developers <maintainers@users.noreply.c-seed-ad54dd5a.example>" CACHE STRING
-    "The package's maintainer")
+set(QUENNIC_BUG_TRACKER "https://github.com/quennic/quennic/issues" CACHE STRING "Where users report bugs")
+# The default maintainer is a placeholder, on the top-level domain kept for
+# addresses that reach no one: whoever makes a package for others to install
+# names themselves, and a release build refuses to go without.
+set(QUENNIC_MAINTAINER "The Quennic developers <maintainer@quennic.invalid>" CACHE STRING
+    "The package's maintainer, as \"Name <address>\"")
+option(QUENNIC_RELEASE "Make packages for release: they must name a real maintainer" OFF)
+if(QUENNIC_RELEASE AND QUENNIC_MAINTAINER MATCHES "@([^>]*\\.)?(invalid|example|test|localhost|example\\.(com|net|org))>$")
+  message(FATAL_ERROR "QUENNIC_MAINTAINER is a placeholder (${QUENNIC_MAINTAINER}); a release package names "
+                      "its real maintainer: -DQUENNIC_MAINTAINER=\"Name <address>\"")
+endif()
+
+# The Debian architecture the package is for: the one the compiler builds
+# for, which is this machine's own unless cross-compiling.
+find_program(QUENNIC_DPKG_ARCHITECTURE dpkg-architecture)
+if(QUENNIC_DPKG_ARCHITECTURE)
+  set(target_option "")
+  if(CMAKE_CROSSCOMPILING)
+    set(target_option -t ${CMAKE_LIBRARY_ARCHITECTURE})
+  endif()
+  execute_process(COMMAND ${QUENNIC_DPKG_ARCHITECTURE} ${target_option} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE QUENNIC_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUENNIC_DEB_ARCHITECTURE})
+endif()
 
 set(data ${PROJECT_SOURCE_DIR}/data)
 set(generated ${PROJECT_BINARY_DIR}/data)
 configure_file(${data}/metainfo.xml.in ${generated}/${QUENNIC_APP_ID}.metainfo.xml @ONLY)
 configure_file(${data}/copyright.in ${generated}/copyright @ONLY)
 configure_file(${data}/changelog.in ${generated}/changelog @ONLY)
-configure_file(${data}/quennic.6.in ${generated}/quennic.6 @ONLY)
+configure_file(${data}/quennic.1.in ${generated}/quennic.1 @ONLY)
 
 # Debian keeps manual pages and changelogs compressed, without timestamps.
-foreach(file quennic.6 changelog)
+foreach(file quennic.1 changelog)
   add_custom_command(OUTPUT ${generated}/${file}.gz
                      COMMAND gzip -9 -n -f -k ${generated}/${file}
                      DEPENDS ${generated}/${file})
@@ -27,7 +49,7 @@ add_custom_target(quennic_data ALL DEPENDS ${compressed})
 install(FILES ${data}/quennic.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${QUENNIC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${data}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${generated}/quennic.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${generated}/quennic.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -45,7 +67,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "for teachers and learners of 3-D graphics, drawn with fixed-function OpenGL"
   "and freeglut.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# Filed as what it is, a program for learning: Debian's education section,
+# the desktop's Education menu and section 1 of the manual, among the
+# programs users run.
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUENNIC_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -10,9 +10,18 @@
 #   scripts/install-deps.sh docs     all that, and what the tools that make
 #                                    the README's animation and the design
 #                                    picture need
+#   scripts/install-deps.sh cross ARCH
+#                                    what `package` needs, and what building,
+#                                    packaging and testing for ARCH (arm64 or
+#                                    armhf) needs: the architecture added to
+#                                    dpkg, the cross compiler, qemu and the
+#                                    ARCH libraries
 #
 # It installs only what is missing, so it is safe to run again, and runs
 # `apt-get update` once before it does. It uses sudo when not run as root.
+# Before it changes anything for `cross` it says what: the architecture it
+# adds, and the packages of this machine's own architecture that apt upgrades
+# to the versions the foreign ones need (asking first on a terminal).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,16 +47,37 @@ test_packages=(
 # The docs' pictures: ImageMagick with the font of the animation's captions,
 # and Graphviz for the design picture.
 docs_packages=(imagemagick fonts-dejavu-core graphviz)
+# Building for another architecture: its cross compiler, qemu to run what is
+# built, and the libraries of run_packages and test_packages for that
+# architecture (Mesa's drivers among them, for the tests' contexts).
+cross_packages=(qemu-user-static binfmt-support)
+target_packages=(
+    pkgconf freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev zlib1g-dev
+    libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+)
 
+usage() {
+    echo "usage: $0 run|package|test|docs|cross arm64|armhf" >&2
+    exit 2
+}
+native=$(dpkg --print-architecture)
+target=
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
     test) wanted=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
     docs) wanted=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${docs_packages[@]}") ;;
-    *)
-        echo "usage: $0 run|package|test|docs" >&2
-        exit 2
+    cross)
+        case "${2:-}" in
+            arm64 | armhf) target=$2 ;;
+            *) usage ;;
+        esac
+        [ "$target" != "$native" ] || { echo "install-deps: this machine is $native already; use 'test'" >&2; exit 2; }
+        wanted=("${run_packages[@]}" "${package_packages[@]}" "${cross_packages[@]}" "crossbuild-essential-$target")
+        wanted+=("${target_packages[@]/%/:$target}")
         ;;
+    *) usage ;;
 esac
 # npm comes with some builds of node; Debian ships it as a package of its own.
 if [ "$1" = test ] || [ "$1" = docs ]; then
@@ -59,22 +89,57 @@ if $with_browsers && ! command -v npm >/dev/null; then
     wanted+=(npm)
 fi
 
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
+# Whether PACKAGE (or PACKAGE:ARCH) is installed for that architecture, or
+# for this machine's. dpkg lists a package once for each architecture it is
+# installed for, and an architecture-independent one as "all".
+installed() {
+    local name=${1%%:*} arch=$native
+    [ "$name" = "$1" ] || arch=${1#*:}
+    # grep reads every line (no -q), so that dpkg-query never writes to a
+    # closed pipe and fails the pipeline.
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$name" 2>/dev/null |
+        grep -x "install ok installed \($arch\|all\)" >/dev/null
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
-    echo "install-deps: every package for '$1' is installed"
-else
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
+as_root=()
+need_root() {
+    if [ "$(id -u)" -ne 0 ] && [ ${#as_root[@]} -eq 0 ]; then
         command -v sudo >/dev/null || { echo "install-deps: run as root, or install sudo" >&2; exit 1; }
         as_root=(sudo)
     fi
+}
+
+if [ -n "$target" ] && ! dpkg --print-foreign-architectures | grep -qx "$target"; then
+    need_root
+    echo "install-deps: adding the $target architecture to dpkg (dpkg --add-architecture $target),"
+    echo "install-deps: so that apt installs $target libraries beside this machine's"
+    "${as_root[@]}" dpkg --add-architecture "$target"
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: every package for '$*' is installed"
+else
+    need_root
     echo "install-deps: installing ${missing[*]}"
     "${as_root[@]}" apt-get update
+    if [ -n "$target" ]; then
+        # The foreign libraries need this machine's own libraries (libc6,
+        # zlib1g...) at the very same versions, so apt may upgrade them.
+        upgrades=$(apt-get -s install "${missing[@]}" | sed -n "s/^Inst \([^ :]*\)\(:$native\)\? \[.*/\1/p" | sort -u)
+        if [ -n "$upgrades" ]; then
+            echo "install-deps: this upgrades $(wc -l <<<"$upgrades") $native packages to the versions the $target ones need:"
+            echo "$upgrades" | paste -sd' ' | fold -s -w 76 | sed 's/ *$//; s/^/    /'
+            if [ -t 0 ] && [ -z "${CI:-}" ]; then
+                read -r -p "install-deps: go on? [y/N] " answer
+                [[ "$answer" = [yY]* ]] || { echo "install-deps: nothing installed"; exit 1; }
+            fi
+        fi
+    fi
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     }
     const std::string directory = argv[1];
 
-    ProgramSession session(QUENNIC_EXECUTABLE, 640, 480);
+    ProgramSession session({QUENNIC_EXECUTABLE}, 640, 480);
     if (!session.hasServer())
         return fail(session.serverFailure());
     std::string failure = session.connect();

@@ -102,16 +102,18 @@ TEST_F(Controls, OtherMenuValuesAndKeysChangeNothing)
     EXPECT_TRUE(frame() == start);
 }
 
+// The child is forked, not run afresh: a build for another machine runs
+// under an emulator, and the kernel could not start its test program again.
 using ControlsDeathTest = Controls;
 
 TEST_F(ControlsDeathTest, QuitEndsTheProcessWithStatusZero)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(menu(MENU_QUIT), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ControlsDeathTest, UpKeyEndsTheProcessWithStatusZero)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(special(GLUT_KEY_UP, 0, 0), ::testing::ExitedWithCode(0), "");
 }

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <ostream>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <tuple>
 
 namespace {
+
+// Built for armhf and run under qemu, where llvmpipe has a fault of its own.
+constexpr bool kArmhfUnderQemu = QUENNIC_ARMHF_UNDER_QEMU;
 
 struct Corner {
     float x, y, z;
@@ -143,7 +148,19 @@ TEST_P(Frames, MatchTheModelOfTheBox)
     view.ccwFront = !c.reversed;
     view.width = width_;
     view.height = height_;
-    EXPECT_EQ(compareWithReference(image, view), "");
+    const std::string differences = compareWithReference(image, view);
+    if (kArmhfUnderQemu && c.cullingOff &&
+        std::strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe")) {
+        // A known fault of Debian's llvmpipe for armhf under qemu's emulation:
+        // with culling off the floor shows through the walls in front of it.
+        // softpipe draws these frames right (the same cases run with it too),
+        // and a real board draws with its GPU's driver.
+        EXPECT_NE(differences, "") << "llvmpipe for armhf under qemu draws this frame right now: "
+                                      "the known fault is gone, so stop expecting it";
+        std::printf("expected failure, llvmpipe for armhf under qemu: %s\n", differences.substr(0, 40).c_str());
+        return;
+    }
+    EXPECT_EQ(differences, "");
 }
 
 // 15 steps tilt the open top towards the eye (30 degrees about X, 45 about Y),

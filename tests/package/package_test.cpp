@@ -93,7 +93,7 @@ std::set<std::string> expectedFiles()
         "/usr/share/applications/quennic.desktop",
         "/usr/share/metainfo/" QUENNIC_APP_ID ".metainfo.xml",
         "/usr/share/icons/hicolor/scalable/apps/quennic.svg",
-        "/usr/share/man/man6/quennic.6.gz",
+        "/usr/share/man/man1/quennic.1.gz",
         "/usr/share/doc/quennic/copyright",
         "/usr/share/doc/quennic/changelog.gz",
     };
@@ -109,15 +109,30 @@ protected:
     // Unpacks the package once for the whole suite.
     static void SetUpTestSuite()
     {
-        const std::string architecture = shell("dpkg --print-architecture").output;
-        deb_ = fs::path(QUENNIC_PACKAGE_DIR) /
-               ("quennic_" QUENNIC_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb");
+        deb_ = fs::path(QUENNIC_PACKAGE_DIR) / ("quennic_" QUENNIC_VERSION "_" QUENNIC_DEB_ARCHITECTURE ".deb");
         root_ = fs::temp_directory_path() / ("quennic-package-" + std::to_string(getpid()));
         fs::remove_all(root_);
         unpacked_ = shell("dpkg-deb -x " + quoted(deb_) + " " + quoted(root_));
+        programs_ = root_ / "usr/bin";
+        // A package for another machine: its program runs under the emulator,
+        // through a script of the same name, as binfmt_misc would run it.
+        const std::string runner = QUENNIC_PROGRAM_RUNNER;
+        if (!runner.empty()) {
+            programs_ = root_.string() + "-emulated";
+            fs::create_directories(programs_);
+            std::ofstream(programs_ / "quennic")
+                << "#!/bin/sh\nexec " << runner << " " << quoted(root_ / "usr/bin/quennic") << " \"$@\"\n";
+            fs::permissions(programs_ / "quennic", fs::perms::owner_all | fs::perms::group_read |
+                                                      fs::perms::group_exec | fs::perms::others_read |
+                                                      fs::perms::others_exec);
+        }
     }
 
-    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(root_);
+        fs::remove_all(root_.string() + "-emulated");
+    }
 
     void SetUp() override
     {
@@ -127,6 +142,9 @@ protected:
 
     static inline fs::path deb_;
     static inline fs::path root_;
+    // Where the package's programs run from: its own folder, or scripts
+    // that run them under the emulator.
+    static inline fs::path programs_;
     static inline Result unpacked_;
 };
 
@@ -141,6 +159,20 @@ TEST_F(Package, HoldsTheProgramAndItsDesktopFilesAndNothingElse)
 
     const auto mode = fs::status(root_ / "usr/bin/quennic").permissions();
     EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
+}
+
+TEST_F(Package, ProgramIsBuiltForTheArchitectureThePackageNames)
+{
+    // How `file` names the machine of each architecture the package is made for.
+    const std::map<std::string, std::string> machines = {
+        {"amd64", "x86-64"},
+        {"arm64", "ARM aarch64"},
+        {"armhf", "ARM, EABI5"},
+    };
+    const auto machine = machines.find(QUENNIC_DEB_ARCHITECTURE);
+    ASSERT_NE(machine, machines.end()) << "no machine known for " QUENNIC_DEB_ARCHITECTURE;
+    const Result file = shell("file -b " + quoted(root_ / "usr/bin/quennic"));
+    EXPECT_THAT(file.output, HasSubstr(machine->second));
 }
 
 TEST_F(Package, IconsAreTheSizesTheirFoldersName)
@@ -168,7 +200,8 @@ TEST_F(Package, ControlNamesTheProgramAndItsResolvedDependencies)
     auto field = fields(control.output, ':');
     EXPECT_EQ(field["Package"], "quennic");
     EXPECT_EQ(field["Version"], QUENNIC_VERSION);
-    EXPECT_EQ(field["Section"], "graphics");
+    EXPECT_EQ(field["Architecture"], QUENNIC_DEB_ARCHITECTURE);
+    EXPECT_EQ(field["Section"], "education");
     EXPECT_THAT(field["Maintainer"], ::testing::MatchesRegex(".+ <.+@.+>"));
     EXPECT_THAT(field["Description"], ::testing::Not(::testing::IsEmpty()));
     EXPECT_THAT(control.output, ::testing::ContainsRegex("Description: [^\n]+\n [^\n]+"))
@@ -226,7 +259,7 @@ TEST_F(Package, ManualPageReadsWithoutWarnings)
 {
     if (!haveTool("man"))
         GTEST_SKIP() << "man not found; install man-db";
-    const fs::path page = root_ / "usr/share/man/man6/quennic.6.gz";
+    const fs::path page = root_ / "usr/share/man/man1/quennic.1.gz";
     // man exits 0 even when it warns, so what it says is what counts.
     const Result man = shell("MANWIDTH=80 man --warnings -l " + quoted(page) + " >/dev/null");
     EXPECT_EQ(man.status, 0) << man.output;
@@ -341,9 +374,9 @@ Controls readmeControls(const std::string& readme)
 // in the same words, so that none of them leaves one out.
 TEST_F(Package, HelpManualPageAndReadmeListTheSameControls)
 {
-    const Result help = shell(quoted(root_ / "usr/bin/quennic") + " --help");
+    const Result help = shell(quoted(programs_ / "quennic") + " --help");
     ASSERT_EQ(help.status, 0) << help.output;
-    const Result roff = shell("zcat " + quoted(root_ / "usr/share/man/man6/quennic.6.gz"));
+    const Result roff = shell("zcat " + quoted(root_ / "usr/share/man/man1/quennic.1.gz"));
     ASSERT_EQ(roff.status, 0) << roff.output;
 
     const Controls fromHelp = helpControls(help.output);
@@ -366,7 +399,7 @@ TEST_F(Package, DesktopEntryCommandOpensTheQuennicWindow)
 
     auto field = fields(readFile(root_ / "usr/share/applications/quennic.desktop"), '=');
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", ((root_ / "usr/bin").string() + ":" + path).c_str(), 1);
+    setenv("PATH", (programs_.string() + ":" + path).c_str(), 1);
     Process program({field["Exec"]}, server.display());
     setenv("PATH", path.c_str(), 1);
     ASSERT_TRUE(program.started());

@@ -19,7 +19,7 @@ class ExitGuard : public ::testing::EmptyTestEventListener {
 void failIfATestWasCutShort()
 {
     // A death test's child is expected to exit; its parent judges how.
-    if (runningTest && GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    if (runningTest && !::testing::internal::InDeathTestChild()) {
         std::fprintf(stderr, "the process exited during %s.%s\n", runningTest->test_suite_name(),
                      runningTest->name());
         _exit(1);

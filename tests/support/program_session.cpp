@@ -32,8 +32,8 @@ int textLines(const Image& menu)
 
 } // namespace
 
-ProgramSession::ProgramSession(std::string executable, int screenWidth, int screenHeight)
-    : executable_(std::move(executable)), server_(screenWidth, screenHeight)
+ProgramSession::ProgramSession(std::vector<std::string> command, int screenWidth, int screenHeight)
+    : command_(std::move(command)), server_(screenWidth, screenHeight)
 {
 }
 
@@ -59,11 +59,11 @@ std::string ProgramSession::startWindowManager(bool& missing)
 
 std::string ProgramSession::startWith(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {executable_};
+    std::vector<std::string> argv = command_;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     program_ = std::make_unique<Process>(argv, server_.display());
     if (!program_->started())
-        return "cannot run " + executable_;
+        return "cannot run " + command_.front();
     const std::optional<WindowId> window = x_->waitForWindow(kTitle, after(kWindowLimit));
     if (!window)
         return std::string("no window titled \"") + kTitle + "\"; the program said: " + program_->output();

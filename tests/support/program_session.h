@@ -22,16 +22,20 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
     return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
 }
 
-// Bounds on polling; a healthy run needs a small part of each.
-constexpr std::chrono::milliseconds kWindowLimit{10000};
-constexpr std::chrono::milliseconds kFrameLimit{10000};
-constexpr std::chrono::milliseconds kExitLimit{5000};
+// Bounds on polling; a healthy run needs a small part of each. Those that
+// wait on the program are QUENNIC_TEST_TIME_SCALE times longer for a program
+// that runs slower than built here, under an emulator.
+constexpr int kTimeScale = QUENNIC_TEST_TIME_SCALE;
+constexpr std::chrono::milliseconds kWindowLimit{10000 * kTimeScale};
+constexpr std::chrono::milliseconds kFrameLimit{10000 * kTimeScale};
+constexpr std::chrono::milliseconds kExitLimit{5000 * kTimeScale};
 constexpr std::chrono::milliseconds kWindowManagerLimit{60000};
 
 class ProgramSession {
 public:
-    // Starts the X server and connects to it; the program starts later.
-    ProgramSession(std::string executable, int screenWidth, int screenHeight);
+    // Starts the X server and connects to it; the program, run by `command`
+    // (its path, or an emulator and its arguments before the path), starts later.
+    ProgramSession(std::vector<std::string> command, int screenWidth, int screenHeight);
 
     // False when the X server could not start; serverFailure() says what to install.
     bool hasServer() const { return server_.ok(); }
@@ -78,7 +82,7 @@ public:
     const Rect& rect() const { return rect_; }
 
 private:
-    std::string executable_;
+    std::vector<std::string> command_;
     XServer server_;
     std::unique_ptr<Process> windowManager_;
     std::unique_ptr<XClient> x_;

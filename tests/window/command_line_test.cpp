@@ -42,9 +42,9 @@ class RefusedCommandLine : public CommandLine, public ::testing::WithParamInterf
 TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
 {
     const RefusedCase& c = GetParam();
-    std::vector<std::string> argv = {QUENNIC_EXECUTABLE};
+    std::vector<std::string> argv = {QUENNIC_PROGRAM};
     if (c.redirect != nullptr)
-        argv = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, QUENNIC_EXECUTABLE};
+        argv = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, QUENNIC_PROGRAM};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     Process program(argv, session_->display(), c.environment);
     ASSERT_TRUE(program.started());

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ProgramResize,
 
 TEST(ProgramWithoutDisplay, ReportsItAndEndsWithStatusOne)
 {
-    Process program({QUENNIC_EXECUTABLE}, "");
+    Process program({QUENNIC_PROGRAM}, "");
     ASSERT_TRUE(program.started());
     const std::optional<int> status = program.waitForExit(kExitLimit);
     ASSERT_TRUE(status) << "the program is still running";
@@ -234,7 +234,7 @@ TEST(ProgramWithoutDisplay, AnswersHelpAndVersion)
         {"--version", "quennic " QUENNIC_VERSION "\n"},
     };
     for (const auto& c : cases) {
-        Process program({QUENNIC_EXECUTABLE, c.option}, "");
+        Process program({QUENNIC_PROGRAM, c.option}, "");
         ASSERT_TRUE(program.started());
         const std::optional<int> status = program.waitForExit(kExitLimit);
         ASSERT_TRUE(status) << c.option << ": the program is still running";

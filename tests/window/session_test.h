@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override
     {
-        session_ = std::make_unique<ProgramSession>(QUENNIC_EXECUTABLE, kScreenWidth, kScreenHeight);
+        session_ = std::make_unique<ProgramSession>(std::vector<std::string>{QUENNIC_PROGRAM}, kScreenWidth, kScreenHeight);
         if (!session_->hasServer())
             GTEST_SKIP() << session_->serverFailure();
         ASSERT_TRUE(succeeded(session_->connect()));
