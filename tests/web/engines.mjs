@@ -30,7 +30,15 @@ export const kFeatures = {
   webkit: new Set(),
 };
 
-const kMiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// WebKitGTK keeps its MiniBrowser in the library folder of the machine's
+// architecture.
+const kMultiarch = {
+  x64: 'x86_64-linux-gnu',
+  arm64: 'aarch64-linux-gnu',
+  arm: 'arm-linux-gnueabihf',
+  ia32: 'i386-linux-gnu',
+}[process.arch];
+const kMiniBrowser = `/usr/lib/${kMultiarch}/webkit2gtk-4.1/MiniBrowser`;
 
 // Chromium on a machine with no network and no GPU. Its sandbox will not
 // start as root, so only root goes without it.
