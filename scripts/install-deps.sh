@@ -109,7 +109,7 @@ need_root() {
     fi
 }
 
-if [ -n "$target" ] && ! dpkg --print-foreign-architectures | grep -qx "$target"; then
+if [ -n "$target" ] && ! dpkg --print-foreign-architectures | grep -x "$target" >/dev/null; then
     need_root
     echo "install-deps: adding the $target architecture to dpkg (dpkg --add-architecture $target),"
     echo "install-deps: so that apt installs $target libraries beside this machine's"

@@ -157,7 +157,8 @@ TEST_P(Frames, MatchTheModelOfTheBox)
         // and a real board draws with its GPU's driver.
         EXPECT_NE(differences, "") << "llvmpipe for armhf under qemu draws this frame right now: "
                                       "the known fault is gone, so stop expecting it";
-        std::printf("expected failure, llvmpipe for armhf under qemu: %s\n", differences.substr(0, 40).c_str());
+        std::printf("expected failure, llvmpipe for armhf under qemu: %s\n",
+                    differences.substr(0, differences.find(':')).c_str());
         return;
     }
     EXPECT_EQ(differences, "");
