@@ -1,13 +1,13 @@
 // package_test.cpp - the Debian package as a user's system sees it: what it
 // holds, what its control file says, what Debian's own checkers make of it,
 // and that its desktop entry starts the program.
+#include "shell.h"
 #include "x_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,25 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Result {
-    int status = -1;
-    std::string output; // standard output and error together
-};
-
-// Runs a shell command line and collects what it prints.
-Result shell(const std::string& command)
-{
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using Result = ShellResult;
 
 bool haveTool(const std::string& name)
 {

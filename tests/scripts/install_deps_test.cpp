@@ -3,15 +3,15 @@
 // says before it changes anything. dpkg, dpkg-query, apt-get and sudo are
 // stand-ins that answer from the environment and print the calls that
 // would change the machine.
+#include "shell.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -50,11 +50,6 @@ echo "ran: apt-get $*"
 
 const char* const kSudo = "#!/bin/sh\nexec \"$@\"\n";
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
 class InstallDeps : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,21 +68,10 @@ protected:
 
     // Runs the script with ARGUMENTS and the stand-ins first on PATH, the
     // environment's settings given as NAME=VALUE words, and no terminal.
-    Result run(const std::string& environment, const std::string& arguments)
+    ShellResult run(const std::string& environment, const std::string& arguments)
     {
-        const std::string command = "env PATH='" + bin_.string() + "':\"$PATH\" " + environment + " '" +
-                                    QUENNIC_SOURCE_DIR "/scripts/install-deps.sh' " + arguments +
-                                    " </dev/null 2>&1";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            result.output.append(buffer, n);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return shell("env PATH='" + bin_.string() + "':\"$PATH\" " + environment + " '" +
+                     QUENNIC_SOURCE_DIR "/scripts/install-deps.sh' " + arguments + " </dev/null");
     }
 
     fs::path bin_;
@@ -97,7 +81,7 @@ protected:
 // games and Wine: dpkg lists it twice, and it is installed.
 TEST_F(InstallDeps, APackageInstalledForASecondArchitectureTooIsInstalled)
 {
-    const Result result = run("FOREIGN=i386 INSTALLED_FOR='amd64 i386' ARCH_ALL=dpkg-dev", "package");
+    const ShellResult result = run("FOREIGN=i386 INSTALLED_FOR='amd64 i386' ARCH_ALL=dpkg-dev", "package");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_THAT(result.output, HasSubstr("every package for 'package' is installed"));
     EXPECT_THAT(result.output, Not(HasSubstr("ran: "))) << "it changed the machine";
@@ -105,7 +89,7 @@ TEST_F(InstallDeps, APackageInstalledForASecondArchitectureTooIsInstalled)
 
 TEST_F(InstallDeps, APackageInstalledOnlyForAnotherArchitectureIsMissing)
 {
-    const Result result =
+    const ShellResult result =
         run("FOREIGN=i386 INSTALLED_FOR='amd64 i386' ARCH_ALL=dpkg-dev EXCEPT='freeglut3-dev:amd64 file:amd64'",
             "package");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -114,7 +98,7 @@ TEST_F(InstallDeps, APackageInstalledOnlyForAnotherArchitectureIsMissing)
 
 TEST_F(InstallDeps, CrossWithEverythingInstalledChangesNothing)
 {
-    const Result result =
+    const ShellResult result =
         run("FOREIGN='i386 arm64' INSTALLED_FOR='amd64 i386 arm64' ARCH_ALL=dpkg-dev", "cross arm64");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_THAT(result.output, HasSubstr("every package for 'cross arm64' is installed"));
@@ -126,7 +110,7 @@ TEST_F(InstallDeps, CrossWithEverythingInstalledChangesNothing)
 // installs, but not the foreign ones.
 TEST_F(InstallDeps, CrossSaysWhatItChangesBeforeItDoes)
 {
-    const Result result = run("INSTALLED_FOR='amd64 armhf' ARCH_ALL=dpkg-dev "
+    const ShellResult result = run("INSTALLED_FOR='amd64 armhf' ARCH_ALL=dpkg-dev "
                               "EXCEPT='zlib1g-dev:armhf libgl-dev:armhf crossbuild-essential-armhf:amd64' "
                               "SIMULATED='Inst libc6 [2.36-9+deb12u9] (2.36-9+deb12u10 Debian:12.8 [amd64])\n"
                               "Inst libc6:armhf (2.36-9+deb12u10 Debian:12.8 [armhf])\n"
@@ -154,7 +138,7 @@ TEST_F(InstallDeps, CrossSaysWhatItChangesBeforeItDoes)
 TEST_F(InstallDeps, RefusesAnUnknownArchitecture)
 {
     for (const char* arguments : {"cross", "cross riscv64", "cross amd64", "arm64"}) {
-        const Result result = run("INSTALLED_FOR=amd64", arguments);
+        const ShellResult result = run("INSTALLED_FOR=amd64", arguments);
         EXPECT_EQ(result.status, 2) << arguments << ": " << result.output;
         EXPECT_THAT(result.output, Not(HasSubstr("ran: "))) << arguments;
     }
