@@ -241,8 +241,9 @@ TEST_F(Package, ManualPageReadsWithoutWarnings)
     if (!haveTool("man"))
         GTEST_SKIP() << "man not found; install man-db";
     const fs::path page = root_ / "usr/share/man/man1/quennic.1.gz";
-    // man exits 0 even when it warns, so what it says is what counts.
-    const Result man = shell("MANWIDTH=80 man --warnings -l " + quoted(page) + " >/dev/null");
+    // man exits 0 even when it warns, so what it says on standard error is
+    // what counts.
+    const Result man = shell("{ MANWIDTH=80 man --warnings -l " + quoted(page) + " >/dev/null; }");
     EXPECT_EQ(man.status, 0) << man.output;
     EXPECT_EQ(man.output, "");
 
