@@ -5,21 +5,27 @@
 //
 //   node web/serve.mjs [--lan] [--port N] [DIRECTORY]
 //
-// DIRECTORY defaults to build-web/web. Port 0 takes any free port. Only
-// the files directly in DIRECTORY are served, and only to GET and HEAD; a
-// symbolic link is followed only to a file in DIRECTORY itself. As it may
-// face a whole network, a client has a few seconds for its request, and
-// connections past a cap are closed at once.
+// Only the files directly in DIRECTORY are served, and only to GET and
+// HEAD; a symbolic link is followed only to a file in DIRECTORY itself.
+// Each file is read once per version and kept in memory with its gzip and
+// brotli forms, so what a client can make the server hold does not grow
+// with what it asks for. As it may face a whole network, a client has a
+// few seconds for its request, a connection gets one answer at a time and
+// the next only once the client takes it, and connections past a cap are
+// closed at once.
 
 import { createHash } from 'node:crypto';
 import { constants } from 'node:fs';
 import { open, realpath, stat } from 'node:fs/promises';
-import { createServer } from 'node:http';
+import { STATUS_CODES, createServer } from 'node:http';
 import { networkInterfaces } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { brotliCompress, constants as zlibConstants, gzip } from 'node:zlib';
 
 const kDefaultPort = 8080;
+const kDefaultDirectory = fileURLToPath(new URL('../build-web/web/', import.meta.url));
 
 // What a static file server gives a client, in milliseconds: its headers
 // and whole request in a few seconds, and an idle connection as long.
@@ -30,28 +36,43 @@ const kIdleTimeout = 5000;
 const kTimeoutCheckInterval = 500;
 const kMaxConnections = 256;
 
+// The types served, and whether they are worth compressing.
 const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
+  '.html': { type: 'text/html; charset=utf-8', compress: true },
+  '.js': { type: 'text/javascript; charset=utf-8', compress: true },
+  '.wasm': { type: 'application/wasm', compress: true },
+  '.png': { type: 'image/png', compress: false },
+  '.webmanifest': { type: 'application/manifest+json', compress: true },
 };
 
+const kUsage = 'usage: node web/serve.mjs [--lan] [--port N] [DIRECTORY]';
+
 function usage(message) {
-  console.error(`${message}\nusage: node web/serve.mjs [--lan] [--port N] [DIRECTORY]`);
+  console.error(`${message}\n${kUsage}`);
   process.exit(2);
 }
 
+function help() {
+  console.log(`${kUsage}
+
+Serves the built web page in DIRECTORY over HTTP.
+
+  --lan     serve on this machine's network address instead of 127.0.0.1,
+            so that a phone on the same network can open the page
+  --port N  listen on port N (default ${kDefaultPort}; 0 takes any free port)
+  --help    print this and exit
+
+DIRECTORY defaults to ${kDefaultDirectory}`);
+  process.exit(0);
+}
+
 function parseArguments(argv) {
-  const options = {
-    lan: false,
-    port: kDefaultPort,
-    directory: fileURLToPath(new URL('../build-web/web/', import.meta.url)),
-  };
+  const options = { lan: false, port: kDefaultPort, directory: kDefaultDirectory };
   for (let i = 0; i < argv.length; ++i) {
     const argument = argv[i];
-    if (argument === '--lan') {
+    if (argument === '--help' || argument === '-h') {
+      help();
+    } else if (argument === '--lan') {
       options.lan = true;
     } else if (argument === '--port') {
       const port = Number(argv[++i]);
@@ -103,23 +124,6 @@ function fileFor(directory, target) {
   return join(directory, name);
 }
 
-// Reads the file if it is a regular file in the directory itself, after any
-// symbolic links; null if it is not.
-async function readServedFile(directory, file) {
-  let handle;
-  try {
-    const real = await realpath(file);
-    if (dirname(real) !== directory) return null;
-    handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW);
-    if (!(await handle.stat()).isFile()) return null;
-    return await handle.readFile();
-  } catch {
-    return null;
-  } finally {
-    await handle?.close();
-  }
-}
-
 function hashSource(text) {
   return `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
 }
@@ -150,6 +154,117 @@ function contentSecurityPolicy(type, body) {
   ].join('; ');
 }
 
+const gzipAsync = promisify(gzip);
+const brotliAsync = promisify(brotliCompress);
+
+// A served file as it was when read: its forms by content coding, each with
+// its body and entity tag, and the headers all of them share.
+async function makeEntry(name, body) {
+  const { type, compress } = kTypes[extname(name)];
+  const tag = createHash('sha256').update(body).digest('base64url').slice(0, 22);
+  const forms = { identity: { body, etag: `"${tag}"` } };
+  if (compress) {
+    const [gzipped, brotli] = await Promise.all([
+      gzipAsync(body, { level: 9 }),
+      brotliAsync(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11,
+                                    [zlibConstants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
+    ]);
+    if (brotli.length < body.length) forms.br = { body: brotli, etag: `"${tag}-br"` };
+    if (gzipped.length < body.length) forms.gzip = { body: gzipped, etag: `"${tag}-gz"` };
+  }
+  const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
+  if (compress) headers.Vary = 'Accept-Encoding';
+  if (type.startsWith('text/html')) headers['Content-Security-Policy'] = contentSecurityPolicy(type, body);
+  return { forms, headers };
+}
+
+// The files read so far, by real path: the version read (from its stat) and
+// the entry, or the promise of it while it is being read, so that many
+// requests for a new file read it once. A changed file replaces its entry.
+const entries = new Map();
+
+function versionOf(stats) {
+  return `${stats.dev}:${stats.ino}:${stats.size}:${stats.mtimeMs}:${stats.ctimeMs}`;
+}
+
+async function readEntry(real, version) {
+  let handle;
+  try {
+    handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW);
+    const stats = await handle.stat();
+    if (!stats.isFile()) return null;
+    const body = await handle.readFile();
+    return { version: versionOf(stats) === version ? version : null, entry: await makeEntry(real, body) };
+  } finally {
+    await handle?.close();
+  }
+}
+
+// The entry of a regular file in the directory itself, after any symbolic
+// links; null if there is none.
+async function entryFor(directory, file) {
+  try {
+    const real = await realpath(file);
+    if (dirname(real) !== directory) return null;
+    const stats = await stat(real);
+    if (!stats.isFile()) return null;
+    const version = versionOf(stats);
+    const known = entries.get(real);
+    if (known?.version === version) return await known.entry;
+    const reading = readEntry(real, version).then((read) => {
+      // A file that changed while it was read is read again next time.
+      if (read === null || read.version === null) {
+        if (entries.get(real)?.entry === reading) entries.delete(real);
+        return read?.entry ?? null;
+      }
+      return read.entry;
+    });
+    entries.set(real, { version, entry: reading });
+    reading.catch(() => { if (entries.get(real)?.entry === reading) entries.delete(real); });
+    return await reading;
+  } catch {
+    return null;
+  }
+}
+
+// The content codings a client takes, by its Accept-Encoding: each with
+// its weight, "*" standing for any other; identity unless refused.
+function acceptedCodings(header) {
+  const weights = new Map();
+  for (const part of (header ?? '').split(',')) {
+    const [coding, ...parameters] = part.trim().toLowerCase().split(';');
+    if (!coding) continue;
+    let weight = 1;
+    for (const parameter of parameters) {
+      const [name, value] = parameter.trim().split('=');
+      if (name === 'q') weight = Number(value);
+    }
+    if (Number.isFinite(weight)) weights.set(coding, weight);
+  }
+  // Unnamed, the file as it is comes after every coding the client names.
+  return (coding) => weights.get(coding) ?? weights.get('*') ?? (coding === 'identity' ? 0.001 : 0);
+}
+
+// The form to send: of those the client takes, the one it weighs most,
+// brotli before gzip before the file as it is; the file as it is when the
+// client takes none of them.
+function chooseForm(forms, acceptEncoding) {
+  const weightOf = acceptedCodings(acceptEncoding);
+  let best = 'identity';
+  for (const coding of ['gzip', 'br']) {
+    if (forms[coding] && weightOf(coding) > 0 && weightOf(coding) >= weightOf(best)) best = coding;
+  }
+  return best;
+}
+
+// Whether If-None-Match names the form's tag (weakly compared, as RFC 9110
+// asks for it).
+function notModified(ifNoneMatch, etag) {
+  if (ifNoneMatch === undefined) return false;
+  if (ifNoneMatch.trim() === '*') return true;
+  return ifNoneMatch.split(',').some((tag) => tag.trim().replace(/^W\//, '') === etag);
+}
+
 // Headers sent with every answer.
 const kCommonHeaders = {
   'X-Content-Type-Options': 'nosniff',
@@ -158,35 +273,93 @@ const kCommonHeaders = {
 };
 
 function refuse(response, status, headers = {}) {
-  response.writeHead(status, { ...kCommonHeaders, 'Content-Type': 'text/plain; charset=utf-8', ...headers })
-    .end(`${status === 404 ? 'not found' : 'bad request'}\n`);
+  const body = `${status === 404 ? 'not found' : STATUS_CODES[status].toLowerCase()}\n`;
+  response.writeHead(status, {
+    ...kCommonHeaders,
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(body),
+    ...headers,
+  }).end(body);
+}
+
+// The whole answer of a status line node would send on its own, with the
+// headers of every other answer, for a socket that has no request object.
+function rawAnswer(status, extra = {}) {
+  const body = `${STATUS_CODES[status].toLowerCase()}\n`;
+  const headers = { ...kCommonHeaders, 'Content-Type': 'text/plain; charset=utf-8',
+                    'Content-Length': Buffer.byteLength(body), Connection: 'close', ...extra };
+  return `HTTP/1.1 ${status} ${STATUS_CODES[status]}\r\n` +
+         Object.entries(headers).map(([name, value]) => `${name}: ${value}\r\n`).join('') + `\r\n${body}`;
+}
+
+// The status node's parser errors stand for; anything else is a bad request.
+const kClientErrorStatus = {
+  HPE_HEADER_OVERFLOW: 431,
+  ERR_HTTP_REQUEST_TIMEOUT: 408,
+  HPE_CHUNK_EXTENSIONS_OVERFLOW: 413,
+};
+
+function hostCount(request) {
+  let count = 0;
+  for (let i = 0; i < request.rawHeaders.length; i += 2) {
+    if (request.rawHeaders[i].toLowerCase() === 'host') ++count;
+  }
+  return count;
 }
 
 async function respond(directory, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
-    response.writeHead(405, { ...kCommonHeaders, Allow: 'GET, HEAD' }).end();
+    refuse(response, 405, { Allow: 'GET, HEAD' });
     return;
   }
   const file = fileFor(directory, request.url);
-  // HTTP/1.1 asks for a Host header on every request.
-  if (file === undefined || (request.httpVersion === '1.1' && request.headers.host === undefined)) {
+  // HTTP/1.1 asks for exactly one Host header on every request.
+  const hosts = hostCount(request);
+  if (file === undefined || hosts > 1 || (request.httpVersion === '1.1' && hosts === 0)) {
     refuse(response, 400, { Connection: 'close' });
     return;
   }
-  const body = file === null ? null : await readServedFile(directory, file);
-  if (body === null) {
+  const entry = file === null ? null : await entryFor(directory, file);
+  if (entry === null) {
     refuse(response, 404);
     return;
   }
-  const type = kTypes[extname(file)];
-  response.writeHead(200, {
-    ...kCommonHeaders,
-    'Content-Type': type,
-    'Content-Length': body.length,
-    'Cache-Control': 'no-cache',
-    'Content-Security-Policy': contentSecurityPolicy(type, body),
-  });
+  const coding = chooseForm(entry.forms, request.headers['accept-encoding']);
+  const { body, etag } = entry.forms[coding];
+  const headers = { ...kCommonHeaders, ...entry.headers, ETag: etag };
+  if (coding !== 'identity') headers['Content-Encoding'] = coding;
+  if (notModified(request.headers['if-none-match'], etag)) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  response.writeHead(200, { ...headers, 'Content-Length': body.length });
   response.end(request.method === 'HEAD' ? undefined : body);
+}
+
+// Answers a connection's requests one at a time, each once the client has
+// taken in the one before: a client that sends many requests and reads
+// none holds one answer's worth of the server's memory, not one per request.
+const queues = new WeakMap();
+
+function answerInTurn(directory, request, response) {
+  const socket = request.socket;
+  const previous = queues.get(socket) ?? Promise.resolve();
+  const turn = previous.then(async () => {
+    if (socket.destroyed) return;
+    if (socket.writableNeedDrain) {
+      await new Promise((resolve) => {
+        const done = () => { socket.off('drain', done); socket.off('close', done); resolve(); };
+        socket.on('drain', done);
+        socket.on('close', done);
+      });
+      if (socket.destroyed) return;
+    }
+    await respond(directory, request, response);
+    if (!response.writableFinished) {
+      await new Promise((resolve) => response.on('close', resolve).on('finish', resolve));
+    }
+  }).catch(() => socket.destroy());
+  queues.set(socket, turn);
 }
 
 const options = parseArguments(process.argv.slice(2));
@@ -207,12 +380,25 @@ const server = createServer({
   keepAliveTimeout: kIdleTimeout,
   connectionsCheckingInterval: kTimeoutCheckInterval,
 }, (request, response) => {
-  respond(directory, request, response);
+  answerInTurn(directory, request, response);
 });
 server.maxConnections = kMaxConnections;
+// A GET or HEAD has no body to wait for, so "Expect: 100-continue" gets the
+// answer itself; any other expectation cannot be met.
+server.on('checkContinue', (request, response) => answerInTurn(directory, request, response));
+server.on('checkExpectation', (request, response) => refuse(response, 417, { Connection: 'close' }));
 // CONNECT asks for a tunnel, which this server is not.
 server.on('connect', (request, socket) => {
-  socket.end('HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nContent-Length: 0\r\nConnection: close\r\n\r\n');
+  socket.end(rawAnswer(405, { Allow: 'GET, HEAD' }), () => socket.destroy());
+});
+// What node's parser refuses, answered as the server answers the rest.
+server.on('clientError', (error, socket) => {
+  if (error.code === 'ECONNRESET' || !socket.writable) {
+    socket.destroy();
+    return;
+  }
+  // Closed once the answer is out, whether or not the client closes its side.
+  socket.end(rawAnswer(kClientErrorStatus[error.code] ?? 400), () => socket.destroy());
 });
 // A connection that sends nothing at all is closed as an idle one.
 server.setTimeout(kIdleTimeout, (socket) => socket.destroy());

@@ -3,13 +3,17 @@
 // that malformed, hostile and slow clients get nowhere. All traffic goes to
 // 127.0.0.1 and is bounded in count and time.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
+import { spawnSync } from 'node:child_process';
+import { createHash, randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
 import { request } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import { startServer } from './server.mjs';
 
@@ -18,6 +22,8 @@ const kScript = '\n  var Module = {};\n';
 const kStyle = '\n  body { margin: 0; }\n';
 const kPage = `<!doctype html><style>${kStyle}</style><p>page</p><script>${kScript}</script>` +
               '<script async src="index.js"></script>';
+// A script the size of the page's, as compressible as text of random words.
+const kScriptFile = `var words = '${randomBytes(112000).toString('base64')}';\n`;
 
 let root;
 let server;
@@ -28,8 +34,9 @@ before(async () => {
   await mkdir(join(page, 'sub'), { recursive: true });
   await writeFile(join(root, 'secret.html'), 'secret');
   await writeFile(join(page, 'index.html'), kPage);
-  await writeFile(join(page, 'index.js'), 'var a;');
+  await writeFile(join(page, 'index.js'), kScriptFile);
   await writeFile(join(page, 'index.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d]));
+  await writeFile(join(page, 'icon.png'), randomBytes(2000));
   await writeFile(join(page, 'Makefile'), 'all:');
   await writeFile(join(page, '.hidden.html'), 'hidden');
   await writeFile(join(page, 'sub', 'inner.html'), 'inner');
@@ -44,19 +51,26 @@ after(async () => {
   await rm(root, { recursive: true, force: true });
 });
 
-// Sends the path as it stands, without the client tidying it first.
-function fetchRaw(method, path) {
+// Sends the path as it stands, without the client tidying it first, with
+// the headers given; the body comes back as it was sent (`raw`) and as
+// text, decoded from its content coding.
+function fetchRaw(method, path, headers = {}) {
   return new Promise((resolve, reject) => {
     const { hostname, port } = new URL(server.url);
-    const outgoing = request({ hostname, port, method, path }, (response) => {
+    const outgoing = request({ hostname, port, method, path, headers }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
-      response.on('end', () => resolve({
-        status: response.statusCode,
-        type: response.headers['content-type'],
-        headers: response.headers,
-        body: Buffer.concat(chunks).toString('latin1'),
-      }));
+      response.on('end', () => {
+        const raw = Buffer.concat(chunks);
+        const decode = { br: brotliDecompressSync, gzip: gunzipSync }[response.headers['content-encoding']];
+        resolve({
+          status: response.statusCode,
+          type: response.headers['content-type'],
+          headers: response.headers,
+          raw,
+          body: (decode && raw.length ? decode(raw) : raw).toString('latin1'),
+        });
+      });
     });
     outgoing.on('error', reject);
     outgoing.end();
@@ -67,7 +81,7 @@ test('the page\'s files come with their types, "/" being index.html', async () =
   const cases = [
     ['/', 'text/html; charset=utf-8', kPage],
     ['/index.html', 'text/html; charset=utf-8', kPage],
-    ['/index.js?v=1', 'text/javascript; charset=utf-8', 'var a;'],
+    ['/index.js?v=1', 'text/javascript; charset=utf-8', kScriptFile],
     ['/index.wasm', 'application/wasm', '\0asm'],
   ];
   for (const [path, type, body] of cases) {
@@ -108,7 +122,13 @@ test('every answer says not to sniff, send referrers or share a window; the page
 
 // Sends the bytes as they stand on a connection of its own, and resolves to
 // the status of the answer, or null if the server closed it without one.
-function exchange(bytes) {
+async function exchange(bytes) {
+  const answer = (await converse(bytes)).match(/^HTTP\/1\.1 (\d{3}) /);
+  return answer ? Number(answer[1]) : null;
+}
+
+// The same, resolving to all the server sent.
+function converse(bytes) {
   return new Promise((resolve, reject) => {
     const { hostname, port } = new URL(server.url);
     const socket = connect(Number(port), hostname);
@@ -116,10 +136,7 @@ function exchange(bytes) {
     socket.setEncoding('latin1');
     socket.on('data', (chunk) => { received += chunk; });
     socket.on('error', () => {});
-    socket.on('close', () => {
-      const status = received.match(/^HTTP\/1\.1 (\d{3}) /);
-      resolve(status ? Number(status[1]) : null);
-    });
+    socket.on('close', () => resolve(received));
     socket.setTimeout(10000, () => {
       socket.destroy();
       reject(new Error('the server held the connection open'));
@@ -153,6 +170,8 @@ test('malformed and hostile requests get the status each must, and the server go
     ['asterisk', get('*'), 400],
     ['HTTP/1.0 without Host', 'GET /index.js HTTP/1.0\r\n\r\n', 200],
     ['HTTP/1.1 without Host', 'GET /index.js HTTP/1.1\r\nConnection: close\r\n\r\n', 400],
+    ['two Host headers', 'GET /index.js HTTP/1.1\r\nHost: a\r\nHost: b\r\nConnection: close\r\n\r\n', 400],
+    ['one Host twice', 'GET /index.js HTTP/1.1\r\nHost: a\r\nHost: a\r\nConnection: close\r\n\r\n', 400],
     ['unknown version', 'GET / HTTP/9.9\r\n' + tail, 400],
     ['TLS hello', Buffer.from([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x03, 0x03]), 400],
     ['garbage bytes', Buffer.from([0x00, 0x01, 0xff, 0xfe, 0x0d, 0x0a, 0x0d, 0x0a]), 400],
@@ -167,6 +186,139 @@ test('malformed and hostile requests get the status each must, and the server go
   ];
   for (const [name, bytes, status] of cases) assert.equal(await exchange(bytes), status, name);
   assert.equal((await fetchRaw('GET', '/')).status, 200, 'the server stopped serving');
+});
+
+test('what node answers on its own carries the headers of every other answer', async () => {
+  const tail = 'Host: 127.0.0.1\r\nConnection: close\r\n\r\n';
+  const cases = [
+    ['an expectation it cannot meet', `GET / HTTP/1.1\r\nExpect: bogus\r\n${tail}`, 417],
+    ['a raw UTF-8 path', Buffer.from(`GET /\u00e9t\u00e9.html HTTP/1.1\r\n${tail}`, 'utf8'), 400],
+    ['a path of 20 kB', `GET /${'a'.repeat(20000)}.html HTTP/1.1\r\n${tail}`, 431],
+    ['bytes that are not HTTP', Buffer.from([0x16, 0x03, 0x01, 0x02, 0x00, 0x0d, 0x0a, 0x0d, 0x0a]), 400],
+    ['CONNECT', `CONNECT 127.0.0.1:22 HTTP/1.1\r\n${tail}`, 405],
+    // A GET has no body to wait for: the answer comes with no "100 Continue".
+    ['Expect: 100-continue', `GET /index.js HTTP/1.1\r\nExpect: 100-continue\r\n${tail}`, 200],
+  ];
+  for (const [name, bytes, status] of cases) {
+    const answer = await converse(bytes);
+    const [head] = answer.split('\r\n\r\n', 1);
+    assert.match(head, new RegExp(`^HTTP/1\\.1 ${status} `), name);
+    for (const header of ['X-Content-Type-Options: nosniff', 'Referrer-Policy: no-referrer',
+                          'Cross-Origin-Opener-Policy: same-origin']) {
+      assert.ok(head.toLowerCase().includes(`\r\n${header.toLowerCase()}`), `${name}: no ${header} in\n${head}`);
+    }
+  }
+});
+
+test('a client gets the compressed form it takes best, and every answer says it depends on that', async () => {
+  const cases = [
+    [undefined, undefined],
+    ['gzip, deflate, br', 'br'],
+    ['gzip', 'gzip'],
+    ['br;q=0, gzip', 'gzip'],
+    ['br;q=0.2, gzip;q=0.9', 'gzip'],
+    ['gzip;q=0.5', 'gzip'],
+    ['identity', undefined],
+    ['deflate', undefined],
+    ['*', 'br'],
+    ['*;q=0, identity', undefined],
+    ['GZIP, BR', 'br'],
+  ];
+  for (const [accept, coding] of cases) {
+    const response = await fetchRaw('GET', '/index.js', accept === undefined ? {} : { 'Accept-Encoding': accept });
+    const where = `Accept-Encoding: ${accept}`;
+    assert.equal(response.status, 200, where);
+    assert.equal(response.headers['content-encoding'], coding, where);
+    assert.equal(response.headers.vary, 'Accept-Encoding', where);
+    assert.equal(Number(response.headers['content-length']), response.raw.length, where);
+    assert.equal(response.body, kScriptFile, where);
+    if (coding) assert.ok(response.raw.length < 0.8 * kScriptFile.length, `${where}: ${response.raw.length} bytes`);
+    const head = await fetchRaw('HEAD', '/index.js', accept === undefined ? {} : { 'Accept-Encoding': accept });
+    assert.equal(head.headers['content-length'], response.headers['content-length'], `HEAD, ${where}`);
+  }
+  // An image, compressed already, is sent as it is.
+  const icon = await fetchRaw('GET', '/icon.png', { 'Accept-Encoding': 'gzip, br' });
+  assert.deepEqual([icon.status, icon.headers['content-encoding'], icon.headers.vary], [200, undefined, undefined]);
+});
+
+test('a client that has the file gets 304 for its tag, and the whole file once it changes', async () => {
+  const file = join(root, 'page', 'changing.js');
+  await writeFile(file, 'var build = "A";\n'.repeat(100));
+  const first = await fetchRaw('GET', '/changing.js');
+  const tag = first.headers.etag;
+  assert.match(tag, /^"[A-Za-z0-9_-]+"$/);
+  const brotli = (await fetchRaw('GET', '/changing.js', { 'Accept-Encoding': 'br' })).headers.etag;
+  assert.notEqual(brotli, tag, 'two forms of the file share a tag');
+
+  // If-None-Match, Accept-Encoding, and the status and tag of the answer.
+  const cases = [
+    [tag, undefined, 304, tag],
+    [`W/${tag}`, undefined, 304, tag],
+    [`"other", ${tag}`, undefined, 304, tag],
+    ['*', undefined, 304, tag],
+    ['"other"', undefined, 200, tag],
+    [tag, 'br', 200, brotli],
+    [brotli, 'br', 304, brotli],
+  ];
+  for (const [ifNoneMatch, accept, status, answerTag] of cases) {
+    const headers = { 'If-None-Match': ifNoneMatch, ...(accept ? { 'Accept-Encoding': accept } : {}) };
+    const response = await fetchRaw('GET', '/changing.js', headers);
+    const where = JSON.stringify(headers);
+    assert.deepEqual([response.status, response.headers.etag], [status, answerTag], where);
+    if (status === 304) {
+      assert.equal(response.raw.length, 0, where);
+      assert.equal(response.headers.vary, 'Accept-Encoding', where);
+      assert.equal(response.headers['x-content-type-options'], 'nosniff', where);
+    }
+  }
+
+  await writeFile(file, 'var build = "B";\n'.repeat(100));
+  const changed = await fetchRaw('GET', '/changing.js', { 'If-None-Match': tag });
+  assert.equal(changed.status, 200);
+  assert.equal(changed.body, 'var build = "B";\n'.repeat(100));
+  assert.notEqual(changed.headers.etag, tag);
+});
+
+function residentMiB(pid) {
+  return Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+}
+
+test('clients pipelining thousands of requests and reading none hold little of the server\'s memory', async () => {
+  const { hostname, port } = new URL(server.url);
+  await fetchRaw('GET', '/index.js');
+  const before = residentMiB(server.pid);
+  const clients = Array.from({ length: 8 }, () => {
+    const socket = connect(Number(port), hostname);
+    socket.on('error', () => {});
+    socket.pause();
+    socket.write(`GET /index.js HTTP/1.1\r\nHost: ${hostname}\r\n\r\n`.repeat(1000));
+    return socket;
+  });
+  let peak = before;
+  const watch = setInterval(() => { peak = Math.max(peak, residentMiB(server.pid)); }, 50);
+  try {
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const response = await within(5000, fetchRaw('GET', '/index.js'), 'a normal request was not answered');
+    assert.equal(response.body, kScriptFile);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  } finally {
+    clearInterval(watch);
+    for (const socket of clients) socket.destroy();
+  }
+  assert.ok(peak - before < 64, `the server grew by ${(peak - before).toFixed(0)} MiB`);
+  await within(30000, new Promise((resolve) => {
+    const poll = setInterval(() => {
+      if (residentMiB(server.pid) - before < 24) { clearInterval(poll); resolve(); }
+    }, 200);
+  }), `the server's memory did not come back (${(residentMiB(server.pid) - before).toFixed(0)} MiB more)`);
+});
+
+test('--help gives the usage and the directory served by default', () => {
+  const serve = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
+  const result = spawnSync(process.execPath, [serve, '--help'], { encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stderr);
+  assert.match(result.stdout, /^usage: node web\/serve\.mjs \[--lan\] \[--port N\] \[DIRECTORY\]/);
+  assert.match(result.stdout, /DIRECTORY defaults to \S*\/build-web\/web\//);
 });
 
 // A client that connects and then sends nothing, half a request, or its
