@@ -24,6 +24,8 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { brotliCompress, constants as zlibConstants, gzip } from 'node:zlib';
 
+import { contentSecurityPolicy } from './content_policy.mjs';
+
 const kDefaultPort = 8080;
 const kDefaultDirectory = fileURLToPath(new URL('../build-web/web/', import.meta.url));
 
@@ -124,36 +126,6 @@ function fileFor(directory, target) {
   return join(directory, name);
 }
 
-function hashSource(text) {
-  return `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
-}
-
-// The page's own scripts, its wasm and its inline script and style blocks,
-// named by their hashes; nothing else.
-function contentSecurityPolicy(type, body) {
-  const scripts = [];
-  const styles = [];
-  if (type.startsWith('text/html')) {
-    const html = body.toString('utf8');
-    for (const [, attributes, text] of html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/gi)) {
-      if (!/\ssrc\s*=/i.test(attributes)) scripts.push(hashSource(text));
-    }
-    for (const [, text] of html.matchAll(/<style[^>]*>([\s\S]*?)<\/style>/gi)) styles.push(hashSource(text));
-  }
-  return [
-    "default-src 'none'",
-    ["script-src 'self' 'wasm-unsafe-eval'", ...scripts].join(' '),
-    styles.length ? `style-src ${styles.join(' ')}` : "style-src 'none'",
-    "connect-src 'self'",
-    "img-src 'self' data:",
-    "manifest-src 'self'",
-    "worker-src 'self'",
-    "base-uri 'none'",
-    "form-action 'none'",
-    "frame-ancestors 'none'",
-  ].join('; ');
-}
-
 const gzipAsync = promisify(gzip);
 const brotliAsync = promisify(brotliCompress);
 
@@ -174,7 +146,7 @@ async function makeEntry(name, body) {
   }
   const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
   if (compress) headers.Vary = 'Accept-Encoding';
-  if (type.startsWith('text/html')) headers['Content-Security-Policy'] = contentSecurityPolicy(type, body);
+  if (type.startsWith('text/html')) headers['Content-Security-Policy'] = contentSecurityPolicy(body.toString('utf8'));
   return { forms, headers };
 }
 

@@ -1,8 +1,10 @@
-# The program as a web page: web/index.html, index.js and index.wasm in the
-# build tree, drawn through the page's own GL over WebGL (gl_web.js), with the
-# window, loop, keys and menu of glut_web.js and the page of shell.html; and
-# beside them what makes it an app: its manifest, its icons and the service
-# worker sw.js that keeps them all for use with no network.
+# The program as a web page: web/index.html with its content-named script
+# and wasm in the build tree, drawn through the page's own GL over WebGL
+# (gl_web.js), with the window, loop, keys and menu of glut_web.js and the
+# page of shell.html; and beside them what makes it an app: its manifest,
+# its icons and the service worker sw.js that keeps them all for use with no
+# network. Emscripten links into web-link/, and stage_page.mjs makes web/
+# from that.
 add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp)
 target_link_libraries(quennic_web PRIVATE quennic_app)
 target_link_options(quennic_web PRIVATE
@@ -20,7 +22,7 @@ target_link_options(quennic_web PRIVATE
 set_target_properties(quennic_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web-link
   LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/gl_web.js;${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
 quennic_warnings(quennic_web)
 
@@ -29,13 +31,15 @@ set(web_app_files
   ${CMAKE_CURRENT_LIST_DIR}/icons/icon-192.png
   ${CMAKE_CURRENT_LIST_DIR}/icons/icon-512.png
   ${CMAKE_CURRENT_LIST_DIR}/icons/icon-maskable-512.png)
+# Emscripten runs on node, so the build has it.
+find_program(QUENNIC_WEB_NODE node REQUIRED)
 add_custom_command(TARGET quennic_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_app_files} ${PROJECT_BINARY_DIR}/web
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_BINARY_DIR}/web -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in
-          -P ${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake
+  COMMAND ${QUENNIC_WEB_NODE} ${CMAKE_CURRENT_LIST_DIR}/stage_page.mjs
+          ${PROJECT_BINARY_DIR}/web-link ${PROJECT_BINARY_DIR}/web ${CMAKE_CURRENT_LIST_DIR}/sw.js.in
+          ${web_app_files}
   VERBATIM)
 set_property(TARGET quennic_web APPEND PROPERTY LINK_DEPENDS
-  "${web_app_files};${CMAKE_CURRENT_LIST_DIR}/sw.js.in;${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake")
+  "${web_app_files};${CMAKE_CURRENT_LIST_DIR}/sw.js.in;${CMAKE_CURRENT_LIST_DIR}/stage_page.mjs;${CMAKE_CURRENT_LIST_DIR}/content_policy.mjs")
 
 # Debian's emscripten runs its JavaScript optimiser with a node that looks
 # for acorn and terser only on NODE_PATH, where Debian keeps them.

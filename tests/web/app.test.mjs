@@ -1,20 +1,56 @@
 // app.test.mjs - the page as an installable app: its manifest and icons,
 // Chromium's installability check, opening and running with no network once
-// it has been opened, and a new build replacing the old one whole.
+// it has been opened, a new build replacing the old one whole, and never a
+// page of one build with the script of another, however a deployment and a
+// reload meet.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync,
+         writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { stagePage } from '../../web/stage_page.mjs';
 import { launchEngine } from './engines.mjs';
 import { decodePng } from './png.mjs';
 import { WebPage, kEngine, startServer, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 const kWebSource = fileURLToPath(new URL('../../web/', import.meta.url));
+const kAppFiles = ['manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png']
+  .map((file) => join(kWebSource, file));
+
+// Stages a build of its own from the linked program into `page`: its page
+// says <meta name="build" content=NAME>, and its script sets quennicBuild
+// to NAME before anything else.
+function stageBuild(page, name) {
+  const linked = mkdtempSync(join(tmpdir(), 'quennic-linked-'));
+  try {
+    cpSync(process.env.QUENNIC_WEB_LINK, linked, { recursive: true });
+    const html = join(linked, 'index.html');
+    writeFileSync(html, readFileSync(html, 'utf8').replace(
+      '<title>Quennic</title>', `<title>Quennic</title><meta name="build" content="${name}">`));
+    const script = join(linked, 'index.js');
+    writeFileSync(script, `var quennicBuild = '${name}';\n${readFileSync(script, 'utf8')}`);
+    return stagePage({ linked, page, template: join(kWebSource, 'sw.js.in'), appFiles: kAppFiles });
+  } finally {
+    rmSync(linked, { recursive: true, force: true });
+  }
+}
+
+// Deploys a staged build over what `served` has, as a careful deployment
+// does: each file written beside its place and renamed into it, the files
+// named by content first and the page and its worker last, the old build's
+// files left for pages still using them.
+function deploy(build, served) {
+  const rank = (name) => (/^index\.[0-9a-f]+\./.test(name) ? 0 : name === 'index.html' ? 2 : name === 'sw.js' ? 3 : 1);
+  const names = readdirSync(build).sort((a, b) => rank(a) - rank(b));
+  for (const name of names) {
+    copyFileSync(join(build, name), join(served, `.${name}`));
+    renameSync(join(served, `.${name}`), join(served, name));
+  }
+}
 
 // Waits until the service worker controls the page and has its cache.
 async function waitForWorker(page) {
@@ -126,14 +162,7 @@ test('a new build replaces the old one whole on the next visit, and its old cach
   await withServedCopy(async (page, { directory }) => {
     const [oldCache] = await cacheNames(page);
 
-    // A new build: a changed page, and its worker written as the build
-    // writes it.
-    const index = join(directory, 'index.html');
-    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Quennic</title>',
-                                                             '<title>Quennic</title><meta name="build" content="2">'));
-    execFileSync('cmake', [`-DPAGE=${directory}`, `-DTEMPLATE=${join(kWebSource, 'sw.js.in')}`,
-                           '-P', join(kWebSource, 'service_worker.cmake')]);
-
+    stageBuild(directory, '2');
     await page.driver.reload();
     await waitUntil(async () => {
       const names = await cacheNames(page);
@@ -145,4 +174,60 @@ test('a new build replaces the old one whole on the next visit, and its old cach
     assert.equal(build, '2');
     await page.watchFor('start');
   });
+});
+
+test('builds deployed over each other while the page reloads: every load has one build\'s page and script',
+     async () => {
+  const kTrials = 100;
+  const root = mkdtempSync(join(tmpdir(), 'quennic-deploy-'));
+  let server = null;
+  try {
+    const builds = { A: join(root, 'A'), B: join(root, 'B') };
+    for (const [name, page] of Object.entries(builds)) stageBuild(page, name);
+    const servedDirectory = join(root, 'served');
+    mkdirSync(servedDirectory);
+    deploy(builds.A, servedDirectory);
+    server = await startServer(servedDirectory);
+    await served.withPage({ url: server.url }, async (page) => {
+      await waitForWorker(page);
+      let deployed = 'A';
+      const loads = { A: 0, B: 0 };
+      for (let trial = 0; trial < kTrials; ++trial) {
+        // In about one trial of three the other build goes out, at a moment
+        // of the reload's own; the reloads between let its worker take over.
+        const delay = Math.round(Math.random() * 200);
+        const deploying = Math.random() < 1 / 3;
+        // The worker looks for a new build, as the browser has it do on its
+        // own schedule; here before every reload, its install racing it.
+        await page.driver.evaluate(async () => {
+          try {
+            await (await navigator.serviceWorker.getRegistration())?.update();
+          } catch {
+            // a worker of the other build that could not install: next time
+          }
+        });
+        const reload = page.driver.reload();
+        await new Promise((resolve) => setTimeout(resolve, delay));
+        if (deploying) {
+          deployed = deployed === 'A' ? 'B' : 'A';
+          deploy(builds[deployed], servedDirectory);
+        }
+        await reload;
+        await page.waitForStart();
+        const load = await page.driver.evaluate(() => ({
+          page: document.querySelector('meta[name=build]')?.content ?? null,
+          script: window.quennicBuild ?? null,
+          started: Boolean(window.Module?.calledRun),
+        }));
+        const where = `trial ${trial}, build ${deployed}${deploying ? ` deployed ${delay} ms into the reload` : ''}`;
+        assert.equal(load.script, load.page, `${where}: the page of build ${load.page} ran the script of ${load.script}`);
+        assert.ok(load.started, `${where}: the program did not start`);
+        ++loads[load.page];
+      }
+      assert.ok(loads.A > 0 && loads.B > 0, `only one build was ever loaded: ${JSON.stringify(loads)}`);
+    });
+  } finally {
+    server?.stop();
+    rmSync(root, { recursive: true, force: true });
+  }
 });

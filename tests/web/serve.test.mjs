@@ -335,6 +335,9 @@ function slowClient(kind) {
       closed();
     }));
     socket.on('error', () => {});
+    // Reads what comes, so that it sees the server close the connection
+    // however it does (a socket that reads nothing never hears of a FIN).
+    socket.resume();
     socket.on('connect', () => {
       if (kind === 1) socket.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
       if (kind === 2) dribble = setInterval(() => socket.write('X'), 500);
