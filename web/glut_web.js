@@ -26,6 +26,7 @@ mergeInto(LibraryManager.library, {
     attachedMenu: null, // the menu the button and keys open
     pointer: null,      // where the pointer last was on the page: { x, y }
     lostNotice: 0,      // the timer that says so if it does not come back
+    fittedTo: {},       // the page's size in device pixels, and the context, the canvas was fitted to
 
     // Calls into the program; exit() ends up here as an ExitStatus.
     call: function(thunk) {
@@ -143,14 +144,49 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // Gives the canvas one pixel of drawing buffer per device pixel.
+    // Gives the canvas one pixel of drawing buffer per device pixel, or as
+    // many as the GL can hold: a page whose size in device pixels is past
+    // the GL's largest viewport, or past the drawing buffer the browser
+    // gives, gets a canvas scaled down whole, keeping the page's shape, which
+    // the page's style stretches back over the page. Resizing the canvas
+    // only when the page's size changes keeps the drawing buffer as it is
+    // from frame to frame.
     fitCanvas: function() {
       var canvas = Module['canvas'];
       var scale = window.devicePixelRatio || 1;
       var width = Math.max(1, Math.round(canvas.clientWidth * scale));
       var height = Math.max(1, Math.round(canvas.clientHeight * scale));
-      if (canvas.width != width) canvas.width = width;
-      if (canvas.height != height) canvas.height = height;
+      var gl = QuennicGL.gl;
+      var fitted = QuennicGlut.fittedTo;
+      if (fitted.width == width && fitted.height == height && fitted.gl == gl) return;
+      QuennicGlut.fittedTo = { width: width, height: height, gl: gl };
+      var limit = QuennicGL.maxViewport || [Infinity, Infinity];
+      QuennicGlut.sizeCanvas(width, height, Math.min(1, limit[0] / width, limit[1] / height));
+      // A browser may give less than the viewport allows (Chromium and
+      // WebKit cut off the long side, Firefox halves both); asked for what
+      // it gave, in the page's shape, it gives all of it.
+      for (var tries = 0; gl && !gl.isContextLost() && tries < 3; ++tries) {
+        var given = Math.min(gl.drawingBufferWidth / canvas.width, gl.drawingBufferHeight / canvas.height);
+        if (given >= 1) break;
+        QuennicGlut.sizeCanvas(canvas.width, canvas.height, given);
+      }
+    },
+
+    sizeCanvas: function(width, height, shrink) {
+      var canvas = Module['canvas'];
+      var newWidth = Math.max(1, Math.floor(width * shrink + 1e-6));
+      var newHeight = Math.max(1, Math.floor(height * shrink + 1e-6));
+      if (canvas.width != newWidth) canvas.width = newWidth;
+      if (canvas.height != newHeight) canvas.height = newHeight;
+    },
+
+    // The size of the drawing buffer the browser gave; the canvas's own
+    // before there is a context.
+    drawingSize: function() {
+      var gl = QuennicGL.gl;
+      if (gl && !gl.isContextLost()) return { width: gl.drawingBufferWidth, height: gl.drawingBufferHeight };
+      var canvas = Module['canvas'];
+      return { width: canvas.width, height: canvas.height };
     },
 
     // Keeps a lost context restorable and draws nothing while it is lost; if
@@ -174,6 +210,7 @@ mergeInto(LibraryManager.library, {
       if (ABORT) return;
       clearTimeout(QuennicGlut.lostNotice);
       QuennicGL.restore();
+      QuennicGlut.fittedTo = {};
       QuennicGlut.reshapedWidth = QuennicGlut.reshapedHeight = -1;
       QuennicGlut.redisplay = true;
       if (Module['onContextLost']) Module['onContextLost'](false);
@@ -184,15 +221,15 @@ mergeInto(LibraryManager.library, {
     // then idle once. Nothing is drawn while the context is lost.
     pass: function() {
       if (ABORT) return;
-      var canvas = Module['canvas'];
       QuennicGlut.fitCanvas();
       if (QuennicGlut.redisplay && QuennicGlut.displayFunc && !QuennicGL.lost) {
-        if (canvas.width != QuennicGlut.reshapedWidth || canvas.height != QuennicGlut.reshapedHeight) {
-          QuennicGlut.reshapedWidth = canvas.width;
-          QuennicGlut.reshapedHeight = canvas.height;
+        var size = QuennicGlut.drawingSize();
+        if (size.width != QuennicGlut.reshapedWidth || size.height != QuennicGlut.reshapedHeight) {
+          QuennicGlut.reshapedWidth = size.width;
+          QuennicGlut.reshapedHeight = size.height;
           if (QuennicGlut.reshapeFunc) {
             QuennicGlut.call(function() {
-              {{{ makeDynCall('vii', 'QuennicGlut.reshapeFunc') }}}(canvas.width, canvas.height);
+              {{{ makeDynCall('vii', 'QuennicGlut.reshapeFunc') }}}(size.width, size.height);
             });
           }
         }
@@ -282,6 +319,8 @@ mergeInto(LibraryManager.library, {
       _exit(1);
     }
     QuennicGlut.keepContext(Module['canvas']);
+    // Fitted again, now within what the context holds.
+    QuennicGlut.fitCanvas();
     return 1;
   },
 
@@ -293,16 +332,18 @@ mergeInto(LibraryManager.library, {
   glutGet: function(what) {
     switch (what) {
       case 102: // GLUT_WINDOW_WIDTH
-        return Module['canvas'].width;
+        return QuennicGlut.drawingSize().width;
       case 103: // GLUT_WINDOW_HEIGHT
-        return Module['canvas'].height;
+        return QuennicGlut.drawingSize().height;
       default:
         throw new Error('glutGet: 0x' + what.toString(16) + ' is not something this page\'s GLUT knows');
     }
   },
 
   // Sizes the drawing buffer; the page's next fit of the canvas to its
-  // size may change it again.
+  // size may change it again. NOTE: the page keeps the canvas within what
+  // the GL holds, so the program, which asks for this only past that, does
+  // not ask for it here.
   glutReshapeWindow__deps: ['$QuennicGlut'],
   glutReshapeWindow: function(width, height) {
     var canvas = Module['canvas'];

@@ -20,13 +20,16 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 // ('context-menu-key', which neither WebDriver nor puppeteer has a code for); start with WebGL
 // turned off ('no-webgl'); read the page's accessibility tree
 // ('accessibility-tree'); speak the DevTools protocol ('cdp'); hear what the
-// page writes to its console from the start ('console').
+// page writes to its console from the start ('console'); take screenshots
+// of a page wider than 16,000 pixels that follow what it draws ('wide').
 export const kFeatures = {
   chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl',
-                     'accessibility-tree', 'cdp', 'console']),
-  firefox: new Set(['exact-size', 'console']),
+                     'accessibility-tree', 'cdp', 'console', 'wide']),
+  firefox: new Set(['exact-size', 'console', 'wide']),
   // WebKit's window has a smallest size, and its page area is what is left
-  // inside it, so sizes are asked for and then read back.
+  // inside it, so sizes are asked for and then read back. Past about 16,300
+  // pixels wide its screenshots keep the first frame drawn, while the page
+  // goes on drawing.
   webkit: new Set(),
 };
 
@@ -206,7 +209,8 @@ class ChromiumPage {
   goto(url) { return this.playwright.goto(url); }
   reload() { return this.playwright.reload(); }
   evaluate(fn, arg) { return this.playwright.evaluate(fn, arg); }
-  screenshot() { return this.playwright.screenshot(); }
+  // `css` takes it at one pixel per CSS pixel, whatever the device scale.
+  screenshot({ css = false } = {}) { return this.playwright.screenshot(css ? { scale: 'css' } : {}); }
   resize(width, height) { return this.playwright.setViewportSize({ width, height }); }
   move(x, y) { return this.playwright.mouse.move(x, y); }
 

@@ -24,6 +24,7 @@ async function layoutOf(page) {
       title: document.title,
       box: [box.left, box.top, box.width, box.height],
       buffer: [canvas.width, canvas.height],
+      drawn: [window.Module.ctx.drawingBufferWidth, window.Module.ctx.drawingBufferHeight],
       scrolls: root.scrollWidth > window.innerWidth || root.scrollHeight > window.innerHeight,
       size: [window.innerWidth, window.innerHeight],
     };
@@ -71,6 +72,53 @@ test('resizing the page resizes the canvas and re-fits the picture', async () =>
       checkSize(await layoutOf(page), viewport, `${viewport.width}x${viewport.height}`);
     }
   });
+});
+
+// A page past what the GL holds: a strip longer than the widest viewport,
+// and screens of many device pixels per pixel, past the viewport and past
+// the drawing buffer the browser gives.
+async function pastTheLimit() {
+  const [maxWidth, maxHeight] = await withPage({}, (page) => page.driver.evaluate(
+    () => [...window.Module.ctx.getParameter(window.Module.ctx.MAX_VIEWPORT_DIMS)]));
+  const cases = [
+    { viewport: { width: maxWidth + 800, height: 500 }, scale: 1 },
+    { viewport: { width: 1920, height: 1080 }, scale: 8 },
+    { viewport: { width: 1500, height: 1500 }, scale: 8 },
+  ].filter(({ scale }) => scale === 1 || !unlessEngineHas('scale'));
+  return { limit: [maxWidth, maxHeight], cases };
+}
+
+test('past what the GL holds, the canvas is scaled down whole in the page\'s shape', async () => {
+  const { limit: [maxWidth, maxHeight], cases } = await pastTheLimit();
+  for (const { viewport, scale } of cases) {
+    await withPage({ viewport, scale }, async (page) => {
+      const where = `${viewport.width}x${viewport.height} at scale ${scale}`;
+      const layout = await layoutOf(page);
+      const [width, height] = layout.size;
+      const [bufferWidth, bufferHeight] = layout.buffer;
+      assert.deepEqual(layout.box, [0, 0, width, height], where);
+      assert.deepEqual(layout.drawn, layout.buffer, `${where}: the browser gave less than the canvas asks for`);
+      assert.ok(bufferWidth <= maxWidth && bufferHeight <= maxHeight, `${where}: ${layout.buffer} is past the limit`);
+      assert.ok(bufferWidth < width * scale || bufferHeight < height * scale, `${where}: not past the limit`);
+      // Within a pixel of the page's shape.
+      assert.ok(Math.abs(bufferWidth * height - bufferHeight * width) <= width + height,
+                `${where}: ${layout.buffer} is not the page's shape`);
+    });
+  }
+});
+
+test('past what the GL holds, the box stays whole and centred', { skip: unlessEngineHas('wide') }, async () => {
+  const { cases } = await pastTheLimit();
+  for (const { viewport, scale } of cases) {
+    await withPage({ viewport, scale }, async (page) => {
+      if (scale === 1) {
+        await page.watchFor('start', { square: true });
+      } else {
+        const fit = fitFrame(await page.frame({ css: true }));
+        assert.ok(fit.shows.includes('start'), `${viewport.width}x${viewport.height} at scale ${scale}: ${fit.describe}`);
+      }
+    });
+  }
 });
 
 // The red pixels' bounding box, and whether every pixel in it is red.

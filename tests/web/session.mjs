@@ -99,9 +99,13 @@ export class WebPage {
     return this.driver.evaluate(() => ({ width: innerWidth, height: innerHeight }));
   }
 
-  // The page as the user sees it, in device pixels.
-  async frame() {
-    return decodePng(await this.driver.screenshot());
+  // The page as the user sees it, in device pixels, or with `css` (where
+  // the engine has a device scale) in CSS pixels; with `square`, only the
+  // square as tall as the page at its centre, which on a page much wider
+  // than tall holds the whole box at a size the frame fitter can read.
+  async frame({ css = false, square = false } = {}) {
+    const image = decodePng(await this.driver.screenshot({ css }));
+    return square ? centreSquare(image) : image;
   }
 
   // The status line: its text, and the exit status once the program ended.
@@ -175,7 +179,8 @@ export class WebPage {
 
   // Watches frames until they show `expected` and, between them, rule out
   // both other settings; once a frame shows it, every later one must too.
-  async watchFor(expected) {
+  // `square` watches the square at the centre (see frame).
+  async watchFor(expected, { square = false } = {}) {
     const deadline = Date.now() + kFrameLimit;
     const ruledOut = new Set();
     let previous = null;
@@ -183,7 +188,7 @@ export class WebPage {
     let distinct = 0, repeated = 0;
     let last = 'no frame was taken';
     while (Date.now() < deadline) {
-      const image = await this.frame();
+      const image = await this.frame({ square });
       if (previous && image.rgb.equals(previous.rgb)) {
         ++repeated;
         continue;
@@ -204,6 +209,15 @@ export class WebPage {
     throw new Error(`the frames never showed ${expected} alone (${distinct} distinct frames, ` +
                     `${repeated} repeats, ${agreeing} showing it); the last one, ${last}`);
   }
+}
+
+function centreSquare({ width, height, rgb }) {
+  if (width <= height) return { width, height, rgb };
+  const left = Math.floor((width - height) / 2);
+  const square = Buffer.alloc(height * height * 3);
+  for (let y = 0; y < height; ++y)
+    rgb.copy(square, y * height * 3, (y * width + left) * 3, (y * width + left + height) * 3);
+  return { width: height, height, rgb: square };
 }
 
 // Which settings a frame shows and rules out, and the best pose of each
