@@ -143,10 +143,11 @@ else
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-# The browser tests' drivers, at the versions tests/web/package-lock.json names.
+# The browser tests' drivers, and the accessibility checker they run in the
+# page, at the versions tests/web/package-lock.json names.
 if $with_browsers; then
     lock=tests/web/package-lock.json
-    drivers=(playwright-core puppeteer-core)
+    drivers=(playwright-core puppeteer-core axe-core)
     stale=()
     for driver in "${drivers[@]}"; do
         wanted_version=$(node -p "require('./$lock').packages['node_modules/$driver'].version")

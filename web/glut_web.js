@@ -136,12 +136,15 @@ mergeInto(LibraryManager.library, {
       Module['canvas'].focus({ focusVisible: false });
     },
 
+    // Tells the page (Module.onMenuChoice) once the program has taken the
+    // choice, unless it ended.
     choose: function(menu, entry) {
       QuennicGlut.closeMenu();
       QuennicGlut.focusCanvas();
       QuennicGlut.call(function() {
         {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
       });
+      if (!ABORT && Module['onMenuChoice']) Module['onMenuChoice'](entry.label);
     },
 
     // Gives the canvas one pixel of drawing buffer per device pixel, or as
@@ -246,11 +249,23 @@ mergeInto(LibraryManager.library, {
       if (!QuennicGlut.popup) return;
       QuennicGlut.popup.remove();
       QuennicGlut.popup = null;
-      Module['canvas'].setAttribute('aria-expanded', 'false');
+      var canvas = Module['canvas'];
+      canvas.removeAttribute('aria-controls');
+      if (canvas.hasAttribute('aria-haspopup')) canvas.setAttribute('aria-expanded', 'false');
+    },
+
+    // At the end the menu is closed, and the canvas no longer says it opens one.
+    detachMenu: function() {
+      QuennicGlut.closeMenu();
+      var canvas = Module['canvas'];
+      canvas.removeAttribute('aria-haspopup');
+      canvas.removeAttribute('aria-expanded');
     },
 
     // Opens the menu with its top-left corner at the point pressed, moved
-    // in only as far as it takes to keep it on the page.
+    // in only as far as it takes to keep it on the page, beside the canvas
+    // in the page's structure. The pointer moving onto an entry focuses it,
+    // so that one entry is marked, the one Enter chooses.
     openMenu: function(menu, clientX, clientY) {
       QuennicGlut.closeMenu();
       var popup = document.createElement('div');
@@ -268,19 +283,23 @@ mergeInto(LibraryManager.library, {
           event.stopPropagation();
           QuennicGlut.choose(menu, entry);
         });
+        item.addEventListener('pointermove', function() {
+          if (document.activeElement != item) item.focus({ focusVisible: false });
+        });
         popup.appendChild(item);
       });
       // The context-menu key and Shift+F10 also ask for the browser's menu.
       popup.addEventListener('contextmenu', function(event) { event.preventDefault(); });
       popup.style.left = clientX + 'px';
       popup.style.top = clientY + 'px';
-      document.body.appendChild(popup);
+      Module['canvas'].parentNode.appendChild(popup);
       var size = popup.getBoundingClientRect();
       var overRight = clientX + size.width - document.documentElement.clientWidth;
       var overBottom = clientY + size.height - document.documentElement.clientHeight;
       if (overRight > 0) popup.style.left = Math.max(0, clientX - overRight) + 'px';
       if (overBottom > 0) popup.style.top = Math.max(0, clientY - overBottom) + 'px';
       QuennicGlut.popup = popup;
+      Module['canvas'].setAttribute('aria-controls', popup.id);
       Module['canvas'].setAttribute('aria-expanded', 'true');
     },
   },
@@ -400,8 +419,9 @@ mergeInto(LibraryManager.library, {
 
   // Opens the current menu when the given button goes down on the canvas,
   // a finger touches it (a touch counts as the left button), or a key opens
-  // it (see menuKey). Any press outside an open menu, Escape, or a change of
-  // the page's size closes it without a choice.
+  // it (see menuKey), its first entry focused so that a screen reader goes
+  // into it. Any press outside an open menu, Escape, or a change of the
+  // page's size closes it without a choice.
   glutAttachMenu__deps: ['$QuennicGlut'],
   glutAttachMenu: function(button) {
     var menu = QuennicGlut.menus[QuennicGlut.currentMenu - 1];
@@ -409,7 +429,6 @@ mergeInto(LibraryManager.library, {
     QuennicGlut.attachedMenu = menu;
     var canvas = Module['canvas'];
     canvas.setAttribute('aria-haspopup', 'menu');
-    canvas.setAttribute('aria-controls', 'glut-menu');
     canvas.setAttribute('aria-expanded', 'false');
     window.addEventListener('pointermove', function(event) {
       QuennicGlut.pointer = { x: event.clientX, y: event.clientY };
@@ -427,10 +446,11 @@ mergeInto(LibraryManager.library, {
       if (event.target == canvas && event.button == button) {
         event.preventDefault();
         QuennicGlut.openMenu(menu, event.clientX, event.clientY);
+        QuennicGlut.focusEntry(0);
       }
     }, true);
     window.addEventListener('resize', QuennicGlut.closeMenu);
-    __ATEXIT__.push(QuennicGlut.closeMenu);
+    __ATEXIT__.push(QuennicGlut.detachMenu);
     canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
   },
 });

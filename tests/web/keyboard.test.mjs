@@ -1,6 +1,7 @@
 // keyboard.test.mjs - the menu from the keyboard alone: the keys that open
 // it and where, moving between its entries, choosing, closing it and where
-// focus goes, and the names and roles a screen reader reads out.
+// focus goes, the pointer and the keys marking the same entry, and the names
+// and roles a screen reader reads out.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -88,6 +89,48 @@ test('Escape closes the menu without a choice and gives focus back to the canvas
   });
 });
 
+// The entries drawn as marked: with the background of the focused one.
+function marked(page) {
+  return page.driver.evaluate(() => {
+    const items = [...document.querySelectorAll('[role=menuitem]')];
+    const plain = getComputedStyle(document.querySelector('[role=menu]')).backgroundColor;
+    return items.filter((item) => {
+      const colour = getComputedStyle(item).backgroundColor;
+      return colour !== plain && colour !== 'rgba(0, 0, 0, 0)';
+    }).map((item) => item.textContent);
+  });
+}
+
+test('a press opens the menu with its first entry focused, and Escape gives focus back to the canvas', async () => {
+  await withPage(async (page) => {
+    await page.openMenu(40, 60);
+    assert.equal((await focusOf(page)).name, kEntries[0]);
+    await page.key('Escape');
+    assert.equal(await page.menu(), null);
+    assert.equal((await focusOf(page)).name, 'canvas');
+  });
+});
+
+test('the pointer moving onto an entry focuses it, so one entry is marked and Enter chooses it', async () => {
+  await withPage(async (page) => {
+    await page.driver.move(20, 20);
+    const menu = await openWith(page, 'Enter');
+    assert.deepEqual(await marked(page), [kEntries[0]]);
+    for (const entry of ['Reverse Culling', 'Quit', 'Reverse Culling']) {
+      const { x, y } = menu.centres[kEntries.indexOf(entry)];
+      await page.driver.move(x, y);
+      assert.equal((await focusOf(page)).name, entry);
+      assert.deepEqual(await marked(page), [entry]);
+    }
+    // The keys move on from the entry the pointer marked.
+    await page.key('ArrowUp');
+    assert.deepEqual(await marked(page), [kEntries[0]]);
+    await page.key('ArrowDown');
+    await page.key('Enter');
+    await page.watchFor('reversed');
+  });
+});
+
 test('Enter and Space choose the focused entry, as a click does', async () => {
   // Each step: the key that opens, the keys that move, the key that chooses.
   const steps = [
@@ -131,9 +174,17 @@ test('the canvas takes focus from Tab, and says what it is and that it opens a m
     assert.deepEqual(canvas.slice(0, 2), ['0', 'button']);
     assert.match(canvas[2], /^Quennic: .*menu/);
     assert.deepEqual(canvas.slice(3), ['menu', 'false']);
+    // It names the menu it controls only while there is one.
+    const controls = () => page.driver.evaluate(() => {
+      const element = document.getElementById('canvas');
+      const id = element.getAttribute('aria-controls');
+      return [element.getAttribute('aria-expanded'), id, id !== null && document.getElementById(id)?.getAttribute('role')];
+    });
+    assert.deepEqual(await controls(), ['false', null, false]);
     await openWith(page, 'Enter');
-    assert.equal(await page.driver.evaluate(() => document.getElementById('canvas').getAttribute('aria-expanded')),
-                 'true');
+    assert.deepEqual(await controls(), ['true', 'glut-menu', 'menu']);
+    await page.key('Escape');
+    assert.deepEqual(await controls(), ['false', null, false]);
   });
 });
 
