@@ -151,7 +151,8 @@ export async function launchChromium(flags = [], { headless = true } = {}) {
   return chromium.launch({ executablePath: found.executable, args: chromiumArgs(flags), headless });
 }
 
-function chromiumArgs(flags) {
+// Chromium's command line for the tests and benchmarks, with `flags` added.
+export function chromiumArgs(flags) {
   const args = [...kChromiumFlags, ...flags];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return args;
