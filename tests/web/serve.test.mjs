@@ -192,7 +192,9 @@ test('what node answers on its own carries the headers of every other answer', a
   const tail = 'Host: 127.0.0.1\r\nConnection: close\r\n\r\n';
   const cases = [
     ['an expectation it cannot meet', `GET / HTTP/1.1\r\nExpect: bogus\r\n${tail}`, 417],
-    ['a raw UTF-8 path', Buffer.from(`GET /\u00e9t\u00e9.html HTTP/1.1\r\n${tail}`, 'utf8'), 400],
+    // node 20 refuses it; node 18 (Debian 12's) lets it through to the
+    // server, which has no such file.
+    ['a raw UTF-8 path', Buffer.from(`GET /\u00e9t\u00e9.html HTTP/1.1\r\n${tail}`, 'utf8'), [400, 404]],
     ['a path of 20 kB', `GET /${'a'.repeat(20000)}.html HTTP/1.1\r\n${tail}`, 431],
     ['bytes that are not HTTP', Buffer.from([0x16, 0x03, 0x01, 0x02, 0x00, 0x0d, 0x0a, 0x0d, 0x0a]), 400],
     ['CONNECT', `CONNECT 127.0.0.1:22 HTTP/1.1\r\n${tail}`, 405],
@@ -202,7 +204,7 @@ test('what node answers on its own carries the headers of every other answer', a
   for (const [name, bytes, status] of cases) {
     const answer = await converse(bytes);
     const [head] = answer.split('\r\n\r\n', 1);
-    assert.match(head, new RegExp(`^HTTP/1\\.1 ${status} `), name);
+    assert.match(head, new RegExp(`^HTTP/1\\.1 (${[status].flat().join('|')}) `), name);
     for (const header of ['X-Content-Type-Options: nosniff', 'Referrer-Policy: no-referrer',
                           'Cross-Origin-Opener-Policy: same-origin']) {
       assert.ok(head.toLowerCase().includes(`\r\n${header.toLowerCase()}`), `${name}: no ${header} in\n${head}`);
