@@ -144,7 +144,7 @@ mergeInto(LibraryManager.library, {
       QuennicGlut.call(function() {
         {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
       });
-      if (!ABORT && Module['onMenuChoice']) Module['onMenuChoice'](entry.label);
+      if (!ABORT && Module['onMenuChoice']) Module['onMenuChoice']();
     },
 
     // Gives the canvas one pixel of drawing buffer per device pixel, or as
