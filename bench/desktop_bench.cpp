@@ -13,6 +13,11 @@
 //       (20 by default) at random moments with no window manager, each
 //       undone a random moment later, and counts the runs that ended the
 //       program
+//   quennic_desktop_bench storm [--seconds S] [QUENNIC]
+//       the program's resident memory and frames a second over S seconds
+//       (10 by default) left alone, then over S seconds of a script
+//       resizing the window to 32767 x 32767 and back to 240 x 320 at
+//       random moments with no window manager, then left alone again
 //   quennic_desktop_bench hidden [--seconds S] [QUENNIC]
 //       the program's CPU time over S seconds (3 by default) while its
 //       window is shown, unmapped (as when iconified) and covered by
@@ -24,10 +29,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <random>
 #include <string>
@@ -43,11 +50,14 @@ constexpr int kScreenHeight = 480;
 constexpr char kTitle[] = "Quennic";
 constexpr char kGeometry[] = "240x320+0+0";
 constexpr auto kPatience = 2000ms;
+// The largest side X carries, past what any screen shows.
+constexpr int kHugeSide = 32767;
 
 constexpr char kUsage[] =
     "usage: quennic_desktop_bench frames [--rounds N] [--seconds S] OTHER\n"
     "       quennic_desktop_bench stops [--count N] [QUENNIC]\n"
     "       quennic_desktop_bench races [--count N] [--resizes K] [QUENNIC]\n"
+    "       quennic_desktop_bench storm [--seconds S] [QUENNIC]\n"
     "       quennic_desktop_bench hidden [--seconds S] [QUENNIC]\n";
 
 struct Options {
@@ -82,7 +92,10 @@ Options parse(int argc, char** argv)
     options.mode = argv[1];
     if (options.mode == "hidden")
         options.seconds = 3.0;
-    if (options.mode != "frames" && options.mode != "stops" && options.mode != "races" && options.mode != "hidden")
+    if (options.mode == "storm")
+        options.seconds = 10.0;
+    if (options.mode != "frames" && options.mode != "stops" && options.mode != "races" && options.mode != "storm" &&
+        options.mode != "hidden")
         usage("unknown mode: " + options.mode);
     bool named = false;
     for (int i = 2; i < argc; ++i) {
@@ -210,6 +223,58 @@ void races(const Options& options, XServer& server, XClient& x)
                 options.count, options.resizes, ended, ended > 0 ? "; statuses:" : "", statuses.c_str());
 }
 
+void storm(const Options& options, XServer& server, XClient& x)
+{
+    auto program = startProgram(options.executable, server, x, {"GLUT_FPS=1000"});
+    const WindowId window = *x.waitForWindow(kTitle, after(10s));
+    const pid_t pid = program->pid();
+    const auto span = std::chrono::duration<double>(options.seconds);
+    auto framesSoFar = [&] {
+        long frames = 0;
+        for (const FpsReport& report : fpsReports(program->output()))
+            frames += report.frames;
+        return frames;
+    };
+    // Frames a second and the largest resident memory seen over one span;
+    // `each` runs again and again until the span is over.
+    auto measure = [&](const char* name, const std::function<void()>& each) {
+        const long framesBefore = framesSoFar();
+        const Clock::time_point start = Clock::now();
+        long largest = statusField(pid, "VmRSS");
+        while (Clock::now() - start < span && program->running()) {
+            each();
+            largest = std::max(largest, statusField(pid, "VmRSS"));
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%-12s %9.0f %14ld %14ld\n", name, static_cast<double>(framesSoFar() - framesBefore) / seconds,
+                    largest / 1024, statusField(pid, "VmRSS") / 1024);
+    };
+    auto rest = [] { std::this_thread::sleep_for(50ms); };
+    std::mt19937 random(60);
+    std::uniform_int_distribution<int> pause(0, 40);
+    int resizes = 0;
+    auto resize = [&] {
+        x.resize(window, kHugeSide, kHugeSide);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        x.resize(window, 240, 320);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        ++resizes;
+    };
+
+    std::printf("%s, %.0f s each, frames a second and resident memory (MiB)\n", options.executable.c_str(),
+                options.seconds);
+    std::printf("%-12s %9s %14s %14s\n", "", "frames/s", "largest RSS", "RSS at end");
+    std::this_thread::sleep_for(1s);
+    measure("left alone", rest);
+    measure("storm", resize);
+    x.resize(window, 240, 320);
+    measure("after", rest);
+    const std::optional<Rect> rect = x.geometry(window);
+    std::printf("%d resizes to %dx%d; peak RSS %ld MiB; the window ends at %dx%d; the program %s\n", resizes,
+                kHugeSide, kHugeSide, statusField(pid, "VmHWM") / 1024, rect ? rect->width : 0,
+                rect ? rect->height : 0, program->running() ? "still runs" : "ended");
+}
+
 void hidden(const Options& options, XServer& server, XClient& x)
 {
     auto program = startProgram(options.executable, server, x);
@@ -249,6 +314,8 @@ int main(int argc, char** argv)
         stops(options, server, *x);
     else if (options.mode == "hidden")
         hidden(options, server, *x);
+    else if (options.mode == "storm")
+        storm(options, server, *x);
     else
         races(options, server, *x);
     return 0;

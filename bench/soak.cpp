@@ -92,16 +92,6 @@ long framesReported(const std::string& output)
     return frames;
 }
 
-long statusField(pid_t pid, const char* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const std::size_t length = std::strlen(field);
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    return -1;
-}
-
 long openDescriptors(pid_t pid)
 {
     DIR* directory = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());

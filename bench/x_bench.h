@@ -1,10 +1,14 @@
 // x_bench.h - what the benchmarks of the real program on an Xvfb of their
-// own share: a client of that server, and freeglut's frame counts.
+// own share: a client of that server, a field of a process's status, and
+// freeglut's frame counts.
 #pragma once
 
 #include "x_session.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +28,18 @@ inline std::unique_ptr<XClient> connectToOwnServer(const XServer& server)
         return nullptr;
     }
     return x;
+}
+
+// A number field of /proc/PID/status, such as VmRSS or VmHWM in KiB; -1
+// when the process or the field is gone.
+inline long statusField(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t length = std::strlen(field);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, field) == 0 && line[length] == ':')
+            return std::strtol(line.c_str() + length + 1, nullptr, 10);
+    return -1;
 }
 
 // One of the "freeglut: N frames in T seconds" lines that GLUT_FPS makes

@@ -3,6 +3,7 @@
 #include "glut_standin.h"
 
 #include "desktop.h"
+#include "window_limit.h"
 
 #include <EGL/egl.h>
 #include <GL/glut.h>
@@ -160,6 +161,12 @@ bool contextDrawsFixedFunction()
 {
     glut.calls.push_back("contextDrawsFixedFunction");
     return glut.contextDraws;
+}
+
+void findScreenLimit()
+{
+    glut.calls.push_back("findScreenLimit");
+    fitWindowLimitToScreen(glut.screenSize.first, glut.screenSize.second);
 }
 
 void joinDesktop()

@@ -34,6 +34,8 @@ struct Glut {
     std::vector<std::pair<int, int>> reshapeWindow;
     // What glutGet answers for the window's width and height.
     std::pair<int, int> windowSize = {0, 0};
+    // The screen findScreenLimit() fits the window limit to.
+    std::pair<int, int> screenSize = {32767, 32767};
     int swaps = 0;
     int redisplays = 0;
 

@@ -13,6 +13,12 @@ bool contextDrawsFixedFunction()
     return true;
 }
 
+// NOTE: the page fits its canvas to the drawing buffer the browser gives
+// (glut_web.js); it has no screen of its own to fit.
+void findScreenLimit()
+{
+}
+
 void joinDesktop()
 {
 }

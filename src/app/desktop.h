@@ -11,6 +11,10 @@ void prepareDesktop(int argc, char** argv);
 // init() set; otherwise writes one line on stderr and returns false.
 bool contextDrawsFixedFunction();
 
+// Narrows the window limit (window_limit.h) to the screen as it is now: on
+// X the root window, which spans every monitor. Needs the window to exist.
+void findScreenLimit();
+
 // Once the window, the renderer's limit and the menu exist, just before
 // GLUT's loop: the window tells the desktop its largest size, the menu
 // closes on a press anywhere else, and the loop waits for events instead of

@@ -1,5 +1,6 @@
 // desktop_x11.cpp - the program on an X desktop: one line for an X error or
-// a context that cannot draw the box, the window's icon and largest size, a
+// a context that cannot draw the box, the window's icon and largest size, the
+// screen's size, a
 // menu that closes on a press anywhere else and that draws at once, and a
 // loop that waits while nobody can see the window.
 #include "desktop.h"
@@ -97,14 +98,16 @@ int reportXError(Display* display, XErrorEvent* error)
 
 // Tells window managers that honour size hints never to make the window
 // larger than the renderer draws, keeping the hints freeglut set.
+// NOTE: the screen is left out of the hints; they are read once, and would
+// keep the window off a monitor added later.
 void limitWindowSize(Display* display, Window window)
 {
     XSizeHints hints = {};
     long supplied = 0;
     XGetWMNormalHints(display, window, &hints, &supplied);
     hints.flags |= PMaxSize;
-    hints.max_width = maxWindowWidth;
-    hints.max_height = maxWindowHeight;
+    hints.max_width = rendererMaxWidth;
+    hints.max_height = rendererMaxHeight;
     XSetWMNormalHints(display, window, &hints);
 }
 
@@ -221,6 +224,16 @@ bool contextDrawsFixedFunction()
     std::fprintf(stderr, "quennic: this OpenGL context (%s) cannot draw fixed-function OpenGL, which the box is drawn with\n",
                  version != nullptr ? version : "of no version");
     return false;
+}
+
+void findScreenLimit()
+{
+    Display* display = glXGetCurrentDisplay();
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
+        fitWindowLimitToScreen(static_cast<int>(width), static_cast<int>(height));
 }
 
 void joinDesktop()

@@ -14,6 +14,14 @@
 #include <cstdio>
 #include <optional>
 
+namespace {
+
+// True from asking a window that was too large back within the limit until
+// the next size that fits.
+bool askedBack = false;
+
+} // namespace
+
 int run(int argc, char** argv)
 {
     if (const std::optional<int> status = answerOwnOption(argc, argv, stdout, stderr))
@@ -38,11 +46,14 @@ int run(int argc, char** argv)
         return 1;
     // The renderer's limit is known only now, before the first frame.
     findWindowLimit();
-    if (geometry && pastWindowLimit(geometry->width, geometry->height)) {
+    if (geometry && pastRendererLimit(geometry->width, geometry->height)) {
         std::fprintf(stderr, "quennic: -geometry size %dx%d is larger than this renderer can draw; expected at most %dx%d\n",
-                     geometry->width, geometry->height, maxWindowWidth, maxWindowHeight);
+                     geometry->width, geometry->height, rendererMaxWidth, rendererMaxHeight);
         return 1;
     }
+    // A larger window than the screen is asked back to it, as one made larger
+    // while running is.
+    findScreenLimit();
 
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
@@ -76,9 +87,13 @@ void init()
 
 void reshape(int width, int height)
 {
-    // Swapping the buffers of a window past the limit crashes in X (the image
-    // is more bytes than Xlib can count), so nothing is drawn until the
-    // window is back within it.
+    // The screen may have grown (a monitor added) since it was last read.
+    if (pastWindowLimit(width, height))
+        findScreenLimit();
+    // A window past the renderer's limit crashes in X when its buffers are
+    // swapped (the image is more bytes than Xlib can count), and one past the
+    // screen shows only part of frames that cost memory and time to draw;
+    // nothing is drawn until the window is back within both.
     windowTooLarge = pastWindowLimit(width, height);
     if (windowTooLarge) {
         // The window may have been resized again since this size was sent:
@@ -86,9 +101,18 @@ void reshape(int width, int height)
         // fits, so as not to undo a newer size (its reshape is on its way).
         const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
         const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
-        if (pastWindowLimit(nowWidth, nowHeight))
+        if (pastWindowLimit(nowWidth, nowHeight)) {
             glutReshapeWindow(std::min(nowWidth, maxWindowWidth), std::min(nowHeight, maxWindowHeight));
+            askedBack = true;
+        }
         return;
+    }
+    // A newer size may have come while the request was on its way, and the
+    // request may still land after it: the first size that fits, the newest
+    // one seen, is asked for once more, and so is the one the window keeps.
+    if (askedBack) {
+        glutReshapeWindow(width, height);
+        askedBack = false;
     }
 
     glMatrixMode(GL_PROJECTION);

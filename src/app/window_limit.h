@@ -1,22 +1,34 @@
 // window_limit.h - the largest window the program draws in: X's limit on a
-// window's side, the renderer's largest viewport, the check of a size against
-// them, and whether the window is past them now.
+// window's side, the renderer's largest viewport and the screen's size, the
+// check of a size against them, and whether the window is past them now.
 #pragma once
 
 // The largest window width or height the X protocol can carry.
 constexpr int kMaxWindowSide = 32767;
 
-// The largest window the program draws in: the renderer's largest viewport,
-// within what X can carry. Both start at the X limit.
+// The largest window the renderer can draw: its largest viewport, within
+// what X can carry. Both start at the X limit.
+extern int rendererMaxWidth;
+extern int rendererMaxHeight;
+
+// The largest window the program draws in: the renderer's limit, within the
+// screen. A larger window is asked back to it, and on X the renderer is never
+// told of a larger one. Both start at the X limit.
 extern int maxWindowWidth;
 extern int maxWindowHeight;
 
-// True while the window is larger than the renderer can draw; set by the
+// True while the window is larger than the program draws; set by the
 // reshape, read by the display, which then draws nothing.
 extern bool windowTooLarge;
 
-// Sets maxWindowWidth and maxWindowHeight; needs a current context.
+// Sets the renderer's limit, and the program's to it; needs a current context.
 void findWindowLimit();
 
-// True if a window of this size is wider or taller than the limit.
+// Narrows the program's limit to a screen of this size.
+void fitWindowLimitToScreen(int screenWidth, int screenHeight);
+
+// True if a window of this size is wider or taller than the renderer draws.
+bool pastRendererLimit(int width, int height);
+
+// True if a window of this size is wider or taller than the program draws.
 bool pastWindowLimit(int width, int height);

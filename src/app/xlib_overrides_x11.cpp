@@ -7,8 +7,10 @@
 // answer. A window manager or a script can resize the window at any moment,
 // so that answer can be past the limit before reshape() has asked the window
 // back, and a frame drawn that large crashes the renderer. The size handed
-// back is never larger than the limit: such a frame is drawn at the limit,
-// in the window's top left corner, until the window is back within it.
+// back is never larger than the limit the reshape asks the window back to
+// (window_limit.h: the renderer's, within the screen): such a frame is drawn
+// at that size, in the window's top left corner, until the window is back
+// within it.
 //
 // XSetWMProperties: freeglut sets the window's title and hints with it just
 // before it maps the window, and names no class. The program's own window

@@ -4,6 +4,7 @@
 
 #include "camera.h"
 #include "command_line.h"
+#include "desktop.h"
 #include "options.h"
 #include "window_limit.h"
 
@@ -57,7 +58,7 @@ TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
     const auto& glut = standin::glut;
     EXPECT_THAT(glut.calls,
                 ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode", "glutCreateWindow",
-                            "contextDrawsFixedFunction", "glutDisplayFunc", "glutReshapeFunc", "glutSpecialFunc",
+                            "contextDrawsFixedFunction", "findScreenLimit", "glutDisplayFunc", "glutReshapeFunc", "glutSpecialFunc",
                             "glutIdleFunc", "glutCreateMenu", "glutAddMenuEntry", "glutAddMenuEntry",
                             "glutAddMenuEntry", "glutAttachMenu", "joinDesktop", "glutMainLoop"));
     EXPECT_EQ(glut.argc, 3) << "the command line goes to GLUT unchanged";
@@ -392,12 +393,57 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
     display();
     EXPECT_EQ(standin::glut.swaps, 0);
 
+    // The first size that fits after an ask-back is asked for once more, as
+    // the newest size seen: the ask-back may land after it.
     standin::reset();
     reshape(width_, height_);
-    EXPECT_TRUE(standin::glut.reshapeWindow.empty());
+    EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(width_, height_)));
+    standin::reset();
+    reshape(width_, height_);
+    EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "asked for more than once";
     View start;
     start.width = width_;
     start.height = height_;
     EXPECT_EQ(compareWithReference(frame(), start), "");
     EXPECT_EQ(standin::glut.swaps, 1);
+}
+
+// A window larger than the screen is asked back to the screen, however much
+// more the renderer could draw; the screen is read afresh when a window is
+// past it, so a screen grown since is drawn on whole.
+TEST_F(ProgramTest, ReshapePastTheScreenAsksForTheScreenAndFollowsAScreenThatGrew)
+{
+    findWindowLimit();
+    if (rendererMaxWidth < 1000 || rendererMaxHeight < 1000)
+        GTEST_SKIP() << "this renderer draws less than the screens here";
+    standin::glut.screenSize = {640, 480};
+    findScreenLimit();
+    EXPECT_EQ(std::make_pair(maxWindowWidth, maxWindowHeight), std::make_pair(640, 480));
+
+    const struct {
+        int width, height;
+        std::pair<int, int> asked;
+    } cases[] = {
+        {641, 100, {640, 100}},
+        {100, 481, {100, 480}},
+        {kMaxWindowSide, kMaxWindowSide, {640, 480}},
+    };
+    for (const auto& c : cases) {
+        standin::reset();
+        standin::glut.screenSize = {640, 480};
+        standin::glut.windowSize = {c.width, c.height};
+        reshape(c.width, c.height);
+        EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(c.asked)) << c.width << "x" << c.height;
+        display();
+        EXPECT_EQ(standin::glut.swaps, 0) << c.width << "x" << c.height << ": a frame was swapped";
+        reshape(c.asked.first, c.asked.second);
+    }
+
+    // The screen as large as the window: drawn, nothing asked.
+    standin::reset();
+    standin::glut.screenSize = {1000, 1000};
+    reshape(800, 900);
+    EXPECT_TRUE(standin::glut.reshapeWindow.empty());
+    EXPECT_FALSE(windowTooLarge);
+    EXPECT_EQ(std::make_pair(maxWindowWidth, maxWindowHeight), std::make_pair(1000, 1000));
 }

@@ -42,6 +42,8 @@ protected:
         yrot = 0.0f;
         frontFaceCCW = true;
         windowTooLarge = false;
+        rendererMaxWidth = kMaxWindowSide;
+        rendererMaxHeight = kMaxWindowSide;
         maxWindowWidth = kMaxWindowSide;
         maxWindowHeight = kMaxWindowSide;
         standin::reset();
