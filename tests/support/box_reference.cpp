@@ -1,6 +1,7 @@
 // box_reference.cpp - ray casting the open box for the tests.
 #include "box_reference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -40,6 +41,20 @@ const Face kFaces[] = {
 };
 
 } // namespace
+
+Bounds boxBounds(int width, int height)
+{
+    // Every pose of the box lies within a sphere of radius sqrt(3)/2 about
+    // its centre, 3 units in front of the camera: its picture, within a
+    // circle about the window's centre. Two pixels more for rounding.
+    const double tanHalfFov = std::tan(22.5 * 3.14159265358979323846 / 180.0);
+    const double radius = std::sqrt(3.0) / 2.0;
+    const double tanSilhouette = radius / std::sqrt(9.0 - radius * radius);
+    const double pixels = tanSilhouette / tanHalfFov * height / 2.0 + 2.0;
+    auto from = [pixels](int side) { return std::max(0, static_cast<int>(std::floor(side / 2.0 - pixels))); };
+    auto to = [pixels](int side) { return std::min(side, static_cast<int>(std::ceil(side / 2.0 + pixels))); };
+    return {from(width), from(height), to(width), to(height)};
+}
 
 Colour expectedColour(const View& view, double x, double y)
 {

@@ -17,6 +17,13 @@ struct View {
     int height = 0;
 };
 
+// The part of a window of this size where the box can show at any pose, in
+// pixels from the bottom-left corner: x from x0 up to x1, y from y0 up to y1.
+struct Bounds {
+    int x0, y0, x1, y1;
+};
+Bounds boxBounds(int width, int height);
+
 // The colour at window position (x, y), in pixels from the bottom-left corner.
 Colour expectedColour(const View& view, double x, double y);
 

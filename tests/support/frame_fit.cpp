@@ -42,15 +42,18 @@ struct Sample {
     Colour actual;
 };
 
-// An even grid over the frame, visited in a scattered order so that a wrong
-// pose shows its mismatches early.
+// An even grid over the part of the frame where the box can show, visited
+// in a scattered order so that a wrong pose shows its mismatches early. Left
+// out, the background of a wide or tall frame would outnumber the box and
+// hide the differences between the settings.
 std::vector<Sample> samplesOf(const Image& frame)
 {
-    const double area = static_cast<double>(frame.width) * frame.height;
+    const Bounds bounds = boxBounds(frame.width, frame.height);
+    const double area = static_cast<double>(bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0);
     const int step = std::max(1, static_cast<int>(std::lround(std::sqrt(area / kTargetSamples))));
     std::vector<Sample> grid;
-    for (int y = step / 2; y < frame.height; y += step)
-        for (int x = step / 2; x < frame.width; x += step)
+    for (int y = bounds.y0 + step / 2; y < bounds.y1; y += step)
+        for (int x = bounds.x0 + step / 2; x < bounds.x1; x += step)
             grid.push_back({x, y, frame.at(x, y)});
     // A stride coprime with the count visits every sample once.
     const std::size_t count = grid.size();

@@ -159,14 +159,16 @@ std::string ProgramSession::watchFor(Setting expected)
 {
     const Deadline deadline = after(kFrameLimit);
     std::optional<Image> previous;
+    int fitted = 0;
     int agreeing = 0;
     bool ruledOut[kSettingCount] = {};
     std::string last = "no frame could be read";
-    while (Clock::now() < deadline) {
+    while (fitted < kFramesToSettle && Clock::now() < deadline) {
         std::optional<Image> image = x_->capture(window_);
         if (!image || image == previous)
             continue;
         const FrameFit fit = fitFrame(*image);
+        ++fitted;
         previous = std::move(image);
         last = fit.describe();
         if (!fit.shows(expected)) {
@@ -185,17 +187,22 @@ std::string ProgramSession::watchFor(Setting expected)
         if (settled)
             return "";
     }
-    return std::string("the frames never showed ") + settingName(expected) + " alone; the last one, " + last;
+    return std::string("the frames never showed ") + settingName(expected) + " alone, in " + std::to_string(fitted) +
+           " frames; the last one, " + last;
 }
 
 std::string ProgramSession::watchForTelling(Setting expected, Image& frame)
 {
     const Deadline deadline = after(kFrameLimit);
-    while (Clock::now() < deadline) {
+    std::optional<Image> previous;
+    int fitted = 0;
+    while (fitted < kFramesToSettle && Clock::now() < deadline) {
         std::optional<Image> image = x_->capture(window_);
-        if (!image)
+        if (!image || image == previous)
             continue;
         const FrameFit fit = fitFrame(*image);
+        ++fitted;
+        previous = image;
         bool telling = fit.shows(expected);
         for (Setting other : kAllSettings)
             telling = telling && (other == expected || fit.rulesOut(other));
@@ -204,5 +211,5 @@ std::string ProgramSession::watchForTelling(Setting expected, Image& frame)
             return "";
         }
     }
-    return std::string("no frame showed ") + settingName(expected) + " alone";
+    return std::string("no frame showed ") + settingName(expected) + " alone, in " + std::to_string(fitted) + " frames";
 }

@@ -22,13 +22,20 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
     return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
 }
 
-// Bounds on polling; a healthy run needs a small part of each. Those that
-// wait on the program are QUENNIC_TEST_TIME_SCALE times longer for a program
-// that runs slower than built here, under an emulator.
+// How the tests wait on the program. Every wait ends as soon as what it waits
+// for happens. Watching frames for a setting fails on the program's own
+// progress: once this many new frames have been fitted without showing it.
+constexpr int kFramesToSettle = 300;
+
+// Beyond that, each wait gives up only after a bound far past what a healthy
+// run needs (a frame takes milliseconds, a slow emulated one a second or
+// two), so that a slow or loaded machine never fails a test on the clock.
+// Those that wait on the program are QUENNIC_TEST_TIME_SCALE times longer
+// for a program that runs slower than built here, under an emulator.
 constexpr int kTimeScale = QUENNIC_TEST_TIME_SCALE;
-constexpr std::chrono::milliseconds kWindowLimit{10000 * kTimeScale};
-constexpr std::chrono::milliseconds kFrameLimit{10000 * kTimeScale};
-constexpr std::chrono::milliseconds kExitLimit{5000 * kTimeScale};
+constexpr std::chrono::milliseconds kWindowLimit{30000 * kTimeScale};
+constexpr std::chrono::milliseconds kFrameLimit{120000 * kTimeScale};
+constexpr std::chrono::milliseconds kExitLimit{30000 * kTimeScale};
 constexpr std::chrono::milliseconds kWindowManagerLimit{60000};
 
 class ProgramSession {
@@ -68,9 +75,10 @@ public:
     std::string quitWithUp();
     // Watches frames until they show `expected` and, between them, rule out
     // both other settings; once a frame shows it, every later one must too.
+    // Fails after kFramesToSettle new frames that do not settle it.
     std::string watchFor(Setting expected);
     // Watches frames until a single one shows `expected` and rules out both
-    // other settings, and hands it back.
+    // other settings, and hands it back; fails after kFramesToSettle new frames.
     std::string watchForTelling(Setting expected, Image& frame);
 
     // A point in the window, in fractions of its size from the top left.
