@@ -79,11 +79,18 @@ std::string ProgramSession::startWith(const std::vector<std::string>& arguments)
         return "the window went away";
     rect_ = *rect;
 
+    // The window's size once it draws: the program may have asked for
+    // another, as it does for a window larger than the screen.
     const Deadline deadline = after(kFrameLimit);
     while (Clock::now() < deadline) {
         const std::optional<Image> image = x_->capture(window_);
-        if (image && showsBox(*image))
+        if (image && showsBox(*image)) {
+            rect = x_->geometry(window_);
+            if (!rect)
+                return "the window went away";
+            rect_ = *rect;
             return "";
+        }
     }
     return "the window never showed the box";
 }

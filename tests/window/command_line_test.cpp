@@ -113,8 +113,8 @@ void PrintTo(const KeptCase& c, std::ostream* out)
 
 class KeptCommandLine : public CommandLine, public ::testing::WithParamInterface<KeptCase> {};
 
-// Each opens the window at the size it asks for, draws the box, says nothing,
-// and ends with status 0 on Up.
+// Each opens the window at the size it asks for, or the screen's where that
+// is smaller, draws the box, says nothing, and ends with status 0 on Up.
 TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
 {
     const KeptCase& c = GetParam();
@@ -138,12 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"Sync", {"-sync", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"DirectAndGlDebug", {"-direct", "-gldebug", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
-                      KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt}),
+                      KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt},
+                      KeptCase{"LargerThanTheScreen", {"-geometry", "1000x700+0+0"}, SessionTest::kScreenWidth, SessionTest::kScreenHeight,
+                               {{0, 0}}},
+                      KeptCase{"WiderThanTheScreen", {"-geometry", "2000x200+0+0"}, SessionTest::kScreenWidth, 200, {{0, 0}}}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 // A window manager or a script may make the window larger than the renderer
-// draws: the program must keep running, bring it back within its limit, answer
-// the menu, and draw again once the window is a size it can draw.
+// draws: the program must keep running, bring it back within the screen,
+// answer the menu, and draw again once the window is a size it can draw.
 TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
 {
     constexpr int kHuge = 32767;
@@ -154,15 +157,15 @@ TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
     const Deadline deadline = after(kWindowLimit);
     do
         rect = session_->x().geometry(session_->window());
-    while (rect && rect->width == kHuge && Clock::now() < deadline);
+    while (rect && (rect->width > kScreenWidth || rect->height > kScreenHeight) && Clock::now() < deadline);
     if (!rect) {
         const std::optional<int> status = session_->program().waitForExit(kExitLimit);
         FAIL() << "the window went away; the program ended with status "
                << (status ? std::to_string(*status) : std::string("unknown")) << ": "
                << session_->program().output();
     }
-    EXPECT_LT(rect->width, kHuge) << "the program left the window past its limit";
-    EXPECT_LT(rect->height, kHuge) << "the program left the window past its limit";
+    EXPECT_EQ(rect->width, kScreenWidth) << "the program did not bring the window back to the screen";
+    EXPECT_EQ(rect->height, kScreenHeight) << "the program did not bring the window back to the screen";
     ASSERT_TRUE(session_->program().running()) << session_->program().output();
 
     session_->x().resize(session_->window(), 240, 320);

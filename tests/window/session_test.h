@@ -19,10 +19,11 @@ inline ::testing::AssertionResult succeeded(const std::string& failure)
 // An X server with a 640 x 480 screen and a client on it; each test starts
 // the program itself. Skips, naming the package, where Xvfb is missing.
 class SessionTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kScreenWidth = 640;
     static constexpr int kScreenHeight = 480;
 
+protected:
     void SetUp() override
     {
         session_ = std::make_unique<ProgramSession>(std::vector<std::string>{QUENNIC_PROGRAM}, kScreenWidth, kScreenHeight);
