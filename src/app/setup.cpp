@@ -16,9 +16,10 @@
 
 namespace {
 
-// True from asking a window that was too large back within the limit until
-// the next size that fits.
-bool askedBack = false;
+// The size a window that was too large was asked back to, until the next
+// size that fits; 0 x 0 when none is on its way.
+int askedWidth = 0;
+int askedHeight = 0;
 
 } // namespace
 
@@ -102,18 +103,19 @@ void reshape(int width, int height)
         const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
         const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
         if (pastWindowLimit(nowWidth, nowHeight)) {
-            glutReshapeWindow(std::min(nowWidth, maxWindowWidth), std::min(nowHeight, maxWindowHeight));
-            askedBack = true;
+            askedWidth = std::min(nowWidth, maxWindowWidth);
+            askedHeight = std::min(nowHeight, maxWindowHeight);
+            glutReshapeWindow(askedWidth, askedHeight);
         }
         return;
     }
-    // A newer size may have come while the request was on its way, and the
-    // request may still land after it: the first size that fits, the newest
-    // one seen, is asked for once more, and so is the one the window keeps.
-    if (askedBack) {
+    // The first size that fits after an ask-back is the ask-back landing, or
+    // a newer size that came first; then the ask-back may still land after
+    // it, and the newer size is asked for once more so as not to be undone.
+    if (askedWidth != 0 && (width != askedWidth || height != askedHeight))
         glutReshapeWindow(width, height);
-        askedBack = false;
-    }
+    askedWidth = 0;
+    askedHeight = 0;
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

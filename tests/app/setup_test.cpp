@@ -393,14 +393,23 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
     display();
     EXPECT_EQ(standin::glut.swaps, 0);
 
-    // The first size that fits after an ask-back is asked for once more, as
-    // the newest size seen: the ask-back may land after it.
+    // A size that fits and is not the one asked for came before the
+    // ask-back landed: it is asked for once more, so that the ask-back,
+    // landing after it, does not undo it; the ask-back's own size is not.
     standin::reset();
     reshape(width_, height_);
     EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(width_, height_)));
     standin::reset();
-    reshape(width_, height_);
+    reshape(maxWindowWidth, 100);
     EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "asked for more than once";
+    standin::reset();
+    standin::glut.windowSize = {65535, 100};
+    reshape(65535, 100);
+    ASSERT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(maxWindowWidth, 100)));
+    standin::reset();
+    reshape(maxWindowWidth, 100);
+    EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "the ask-back's own size was asked for again";
+    reshape(width_, height_);
     View start;
     start.width = width_;
     start.height = height_;

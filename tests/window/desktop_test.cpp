@@ -171,7 +171,8 @@ TEST_F(Desktop, StoppingTheProgramNeverHoldsUpAnotherClient)
 }
 
 // A script resizing the window past the renderer's limit at random moments,
-// with no window manager to step in, never ends the program.
+// with no window manager to step in, never ends the program, and never
+// undoes the size the script leaves the window at.
 TEST_F(Desktop, ResizesPastTheLimitAtRandomMomentsNeverEndIt)
 {
     constexpr int kRounds = 12;
@@ -189,11 +190,14 @@ TEST_F(Desktop, ResizesPastTheLimitAtRandomMomentsNeverEndIt)
             << "round " << i << ", " << width << "x" << height << ": the program ended with status "
             << session_->program().waitForExit(kExitLimit).value_or(-1) << ": " << session_->program().output();
     }
-    // The program may still be asking the window back from a size the
-    // script has already left; once it has, a size it can draw is drawn.
-    std::this_thread::sleep_for(500ms);
-    session_->x().resize(session_->window(), 240, 320);
+    // Once it draws again it has sent every request it makes, and the
+    // window has the size the script left it at: no ask-back that landed
+    // late has undone it.
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
+    const std::optional<Rect> rect = session_->x().geometry(session_->window());
+    ASSERT_TRUE(rect) << "the window went away";
+    EXPECT_EQ(std::make_pair(rect->width, rect->height), std::make_pair(240, 320))
+        << "an ask-back undid the script's last size";
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
     EXPECT_EQ(session_->program().output(), "");
 }
