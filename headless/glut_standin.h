@@ -4,6 +4,8 @@
 // benchmark) to call.
 #pragma once
 
+#include "window_limit.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +37,7 @@ struct Glut {
     // What glutGet answers for the window's width and height.
     std::pair<int, int> windowSize = {0, 0};
     // The screen findScreenLimit() fits the window limit to.
-    std::pair<int, int> screenSize = {32767, 32767};
+    std::pair<int, int> screenSize = {kMaxWindowSide, kMaxWindowSide};
     int swaps = 0;
     int redisplays = 0;
 

@@ -1,8 +1,7 @@
 // desktop_x11.cpp - the program on an X desktop: one line for an X error or
 // a context that cannot draw the box, the window's icon and largest size, the
-// screen's size, a
-// menu that closes on a press anywhere else and that draws at once, and a
-// loop that waits while nobody can see the window.
+// screen's size, a menu that closes on a press anywhere else and that draws
+// at once, and a loop that waits while nobody can see the window.
 #include "desktop.h"
 #include "desktop_x11.h"
 
