@@ -229,16 +229,10 @@ void storm(const Options& options, XServer& server, XClient& x)
     const WindowId window = *x.waitForWindow(kTitle, after(10s));
     const pid_t pid = program->pid();
     const auto span = std::chrono::duration<double>(options.seconds);
-    auto framesSoFar = [&] {
-        long frames = 0;
-        for (const FpsReport& report : fpsReports(program->output()))
-            frames += report.frames;
-        return frames;
-    };
     // Frames a second and the largest resident memory seen over one span;
     // `each` runs again and again until the span is over.
     auto measure = [&](const char* name, const std::function<void()>& each) {
-        const long framesBefore = framesSoFar();
+        const long framesBefore = framesReported(program->output());
         const Clock::time_point start = Clock::now();
         long largest = statusField(pid, "VmRSS");
         while (Clock::now() - start < span && program->running()) {
@@ -246,8 +240,9 @@ void storm(const Options& options, XServer& server, XClient& x)
             largest = std::max(largest, statusField(pid, "VmRSS"));
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%-12s %9.0f %14ld %14ld\n", name, static_cast<double>(framesSoFar() - framesBefore) / seconds,
-                    largest / 1024, statusField(pid, "VmRSS") / 1024);
+        const long frames = framesReported(program->output()) - framesBefore;
+        std::printf("%-12s %9.0f %14ld %14ld\n", name, static_cast<double>(frames) / seconds, largest / 1024,
+                    statusField(pid, "VmRSS") / 1024);
     };
     auto rest = [] { std::this_thread::sleep_for(50ms); };
     std::mt19937 random(60);

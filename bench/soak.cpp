@@ -83,15 +83,6 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// The frames freeglut has reported so far.
-long framesReported(const std::string& output)
-{
-    long frames = 0;
-    for (const FpsReport& report : fpsReports(output))
-        frames += report.frames;
-    return frames;
-}
-
 long openDescriptors(pid_t pid)
 {
     DIR* directory = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());

@@ -60,3 +60,12 @@ inline std::vector<FpsReport> fpsReports(const std::string& output)
     }
     return reports;
 }
+
+// The frames freeglut has reported so far in a program's output.
+inline long framesReported(const std::string& output)
+{
+    long frames = 0;
+    for (const FpsReport& report : fpsReports(output))
+        frames += report.frames;
+    return frames;
+}

@@ -32,6 +32,15 @@ struct Face {
     Colour colour;
 };
 
+// The camera sits this far from the box's centre, on +Z, looking down -Z
+// with +Y up, with a vertical field of view of 45 degrees.
+constexpr double kEyeDistance = 3.0;
+
+double tanHalfFov()
+{
+    return std::tan(22.5 * 3.14159265358979323846 / 180.0);
+}
+
 const Face kFaces[] = {
     {2, +1.0, Colour::kRed},   // front
     {2, -1.0, Colour::kRed},   // back
@@ -45,12 +54,11 @@ const Face kFaces[] = {
 Bounds boxBounds(int width, int height)
 {
     // Every pose of the box lies within a sphere of radius sqrt(3)/2 about
-    // its centre, 3 units in front of the camera: its picture, within a
-    // circle about the window's centre. Two pixels more for rounding.
-    const double tanHalfFov = std::tan(22.5 * 3.14159265358979323846 / 180.0);
+    // its centre, in front of the camera: its picture, within a circle about
+    // the window's centre. Two pixels more for rounding.
     const double radius = std::sqrt(3.0) / 2.0;
-    const double tanSilhouette = radius / std::sqrt(9.0 - radius * radius);
-    const double pixels = tanSilhouette / tanHalfFov * height / 2.0 + 2.0;
+    const double tanSilhouette = radius / std::sqrt(kEyeDistance * kEyeDistance - radius * radius);
+    const double pixels = tanSilhouette / tanHalfFov() * height / 2.0 + 2.0;
     auto from = [pixels](int side) { return std::max(0, static_cast<int>(std::floor(side / 2.0 - pixels))); };
     auto to = [pixels](int side) { return std::min(side, static_cast<int>(std::ceil(side / 2.0 + pixels))); };
     return {from(width), from(height), to(width), to(height)};
@@ -58,14 +66,13 @@ Bounds boxBounds(int width, int height)
 
 Colour expectedColour(const View& view, double x, double y)
 {
-    const double tanHalfFov = std::tan(22.5 * 3.14159265358979323846 / 180.0);
+    const double tan = tanHalfFov();
     const double aspect = static_cast<double>(view.width) / view.height;
     const double ndcX = 2.0 * x / view.width - 1.0;
     const double ndcY = 2.0 * y / view.height - 1.0;
 
-    // The camera sits at (0, 0, 3) looking down -Z with +Y up.
-    const Vec origin = toBoxFrame({0.0, 0.0, 3.0}, view);
-    const Vec direction = toBoxFrame({ndcX * aspect * tanHalfFov, ndcY * tanHalfFov, -1.0}, view);
+    const Vec origin = toBoxFrame({0.0, 0.0, kEyeDistance}, view);
+    const Vec direction = toBoxFrame({ndcX * aspect * tan, ndcY * tan, -1.0}, view);
 
     Colour nearest = Colour::kBlack;
     double nearestT = INFINITY;
