@@ -162,26 +162,36 @@ std::string ProgramSession::resize(int width, int height)
     return "";
 }
 
-std::string ProgramSession::watchFor(Setting expected)
+std::optional<std::string> ProgramSession::fitNewFrames(const FrameStep& next, int& fitted)
 {
     const Deadline deadline = after(kFrameLimit);
     std::optional<Image> previous;
-    int fitted = 0;
-    int agreeing = 0;
-    bool ruledOut[kSettingCount] = {};
-    std::string last = "no frame could be read";
+    fitted = 0;
     while (fitted < kFramesToSettle && Clock::now() < deadline) {
         std::optional<Image> image = x_->capture(window_);
         if (!image || image == previous)
             continue;
         const FrameFit fit = fitFrame(*image);
         ++fitted;
+        if (std::optional<std::string> answer = next(*image, fit))
+            return answer;
         previous = std::move(image);
+    }
+    return std::nullopt;
+}
+
+std::string ProgramSession::watchFor(Setting expected)
+{
+    int agreeing = 0;
+    bool ruledOut[kSettingCount] = {};
+    std::string last = "no frame could be read";
+    int fitted = 0;
+    const std::optional<std::string> answer = fitNewFrames([&](Image&, const FrameFit& fit) -> std::optional<std::string> {
         last = fit.describe();
         if (!fit.shows(expected)) {
             if (agreeing > 0)
                 return std::string("a frame stopped showing ") + settingName(expected) + ": " + last;
-            continue;
+            return std::nullopt;
         }
         ++agreeing;
         bool settled = agreeing >= kAgreeingFrames;
@@ -191,32 +201,27 @@ std::string ProgramSession::watchFor(Setting expected)
             ruledOut[static_cast<int>(other)] |= fit.rulesOut(other);
             settled = settled && ruledOut[static_cast<int>(other)];
         }
-        if (settled)
-            return "";
-    }
+        return settled ? std::optional<std::string>("") : std::nullopt;
+    }, fitted);
+    if (answer)
+        return *answer;
     return std::string("the frames never showed ") + settingName(expected) + " alone, in " + std::to_string(fitted) +
            " frames; the last one, " + last;
 }
 
 std::string ProgramSession::watchForTelling(Setting expected, Image& frame)
 {
-    const Deadline deadline = after(kFrameLimit);
-    std::optional<Image> previous;
     int fitted = 0;
-    while (fitted < kFramesToSettle && Clock::now() < deadline) {
-        std::optional<Image> image = x_->capture(window_);
-        if (!image || image == previous)
-            continue;
-        const FrameFit fit = fitFrame(*image);
-        ++fitted;
-        previous = image;
+    const std::optional<std::string> answer = fitNewFrames([&](Image& image, const FrameFit& fit) -> std::optional<std::string> {
         bool telling = fit.shows(expected);
         for (Setting other : kAllSettings)
             telling = telling && (other == expected || fit.rulesOut(other));
-        if (telling) {
-            frame = std::move(*image);
-            return "";
-        }
-    }
+        if (!telling)
+            return std::nullopt;
+        frame = std::move(image);
+        return "";
+    }, fitted);
+    if (answer)
+        return *answer;
     return std::string("no frame showed ") + settingName(expected) + " alone, in " + std::to_string(fitted) + " frames";
 }

@@ -7,7 +7,9 @@
 #include "x_session.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +92,13 @@ public:
     const Rect& rect() const { return rect_; }
 
 private:
+    // Captures and fits each new frame the window shows, handing it and its
+    // fit to `next` until `next` gives an answer, kFramesToSettle frames have
+    // been fitted or kFrameLimit has passed; gives that answer, or none, and
+    // counts the frames fitted in `fitted`.
+    using FrameStep = std::function<std::optional<std::string>(Image& frame, const FrameFit& fit)>;
+    std::optional<std::string> fitNewFrames(const FrameStep& next, int& fitted);
+
     std::vector<std::string> command_;
     XServer server_;
     std::unique_ptr<Process> windowManager_;
