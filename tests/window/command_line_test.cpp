@@ -169,7 +169,13 @@ TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
     ASSERT_TRUE(session_->program().running()) << session_->program().output();
 
     session_->x().resize(session_->window(), 240, 320);
-    EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
+    // A frame of the shrink itself may still be drawn for the larger size:
+    // the renderer follows the window before the program hears of the
+    // resize. After such a frame the watch starts once more.
+    std::string shown = session_->watchFor(Setting::kStart);
+    if (shown.rfind("a frame stopped showing", 0) == 0)
+        shown = session_->watchFor(Setting::kStart);
+    EXPECT_TRUE(succeeded(shown));
     ASSERT_TRUE(succeeded(session_->choose(kToggleCulling)));
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff)));
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
