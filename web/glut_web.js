@@ -23,8 +23,11 @@ mergeInto(LibraryManager.library, {
     reshapedWidth: -1,
     reshapedHeight: -1,
     popup: null,        // the open menu's element, if one is open
+    openedAt: null,     // the point it was opened at, in the page's pixels: { x, y }
+    openedBy: null,     // the pointer whose press opened it, while that press lasts
     attachedMenu: null, // the menu the button and keys open
     pointer: null,      // where the pointer last was on the page: { x, y }
+    pressed: null,      // what the latest press went down on, until its click
     lostNotice: 0,      // the timer that says so if it does not come back
     fittedTo: {},       // the page's size in device pixels, and the context, the canvas was fitted to
 
@@ -78,10 +81,7 @@ mergeInto(LibraryManager.library, {
                     (event.key == 'F10' && event.shiftKey);
         if (!opens) return false;
         event.preventDefault();
-        var canvas = Module['canvas'];
-        var at = QuennicGlut.pointer || { x: canvas.clientWidth / 2, y: canvas.clientHeight / 2 };
-        QuennicGlut.openMenu(menu, at.x, at.y);
-        QuennicGlut.focusEntry(0);
+        QuennicGlut.openMenuAtPointer(menu);
         return true;
       }
       var items = popup.querySelectorAll('[role=menuitem]');
@@ -124,6 +124,35 @@ mergeInto(LibraryManager.library, {
       return true;
     },
 
+    // Opens the menu where the pointer last was, or at the canvas's centre,
+    // its first entry focused: for a key, or a click that no press made.
+    openMenuAtPointer: function(menu) {
+      var box = Module['canvas'].getBoundingClientRect();
+      var at = QuennicGlut.pointer || { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      QuennicGlut.openMenu(menu, at.x, at.y);
+      QuennicGlut.focusEntry(0);
+    },
+
+    // A click chooses an entry only if its press went down on that entry, so
+    // that the click of the tap that opened the menu, landing on whatever
+    // entry is now under the finger, chooses nothing. A click that no press
+    // made (a screen reader's activation, a script's click()) chooses the
+    // entry, or on the canvas opens the menu as Enter does.
+    onClick: function(event) {
+      var pressed = QuennicGlut.pressed;
+      QuennicGlut.pressed = null;
+      var menu = QuennicGlut.attachedMenu;
+      var popup = QuennicGlut.popup;
+      if (ABORT || !menu) return;
+      if (popup) {
+        var items = Array.prototype.slice.call(popup.querySelectorAll('[role=menuitem]'));
+        var index = items.indexOf(event.target);
+        if (index >= 0 && (pressed === null || pressed === event.target)) QuennicGlut.choose(menu, menu.entries[index]);
+        return;
+      }
+      if (pressed === null && event.target == Module['canvas']) QuennicGlut.openMenuAtPointer(menu);
+    },
+
     focusEntry: function(index) {
       var items = QuennicGlut.popup.querySelectorAll('[role=menuitem]');
       items[index].focus();
@@ -156,7 +185,8 @@ mergeInto(LibraryManager.library, {
     // from frame to frame.
     fitCanvas: function() {
       var canvas = Module['canvas'];
-      var scale = window.devicePixelRatio || 1;
+      // A CSS zoom on the page makes each of the canvas's CSS pixels larger.
+      var scale = (window.devicePixelRatio || 1) * (canvas.currentCSSZoom || 1);
       var width = Math.max(1, Math.round(canvas.clientWidth * scale));
       var height = Math.max(1, Math.round(canvas.clientHeight * scale));
       var gl = QuennicGL.gl;
@@ -265,7 +295,8 @@ mergeInto(LibraryManager.library, {
     // Opens the menu with its top-left corner at the point pressed, moved
     // in only as far as it takes to keep it on the page, beside the canvas
     // in the page's structure. The pointer moving onto an entry focuses it,
-    // so that one entry is marked, the one Enter chooses.
+    // so that one entry is marked, the one Enter chooses; a press on the
+    // menu between its entries leaves the focus where it is.
     openMenu: function(menu, clientX, clientY) {
       QuennicGlut.closeMenu();
       var popup = document.createElement('div');
@@ -279,28 +310,46 @@ mergeInto(LibraryManager.library, {
         item.tabIndex = -1;
         item.setAttribute('role', 'menuitem');
         item.textContent = entry.label;
-        item.addEventListener('click', function(event) {
-          event.stopPropagation();
-          QuennicGlut.choose(menu, entry);
-        });
         item.addEventListener('pointermove', function() {
           if (document.activeElement != item) item.focus({ focusVisible: false });
         });
         popup.appendChild(item);
       });
+      var keepFocus = function(event) {
+        if (event.target == popup) event.preventDefault();
+      };
+      popup.addEventListener('pointerdown', keepFocus);
+      popup.addEventListener('mousedown', keepFocus);
       // The context-menu key and Shift+F10 also ask for the browser's menu.
       popup.addEventListener('contextmenu', function(event) { event.preventDefault(); });
-      popup.style.left = clientX + 'px';
-      popup.style.top = clientY + 'px';
       Module['canvas'].parentNode.appendChild(popup);
-      var size = popup.getBoundingClientRect();
-      var overRight = clientX + size.width - document.documentElement.clientWidth;
-      var overBottom = clientY + size.height - document.documentElement.clientHeight;
-      if (overRight > 0) popup.style.left = Math.max(0, clientX - overRight) + 'px';
-      if (overBottom > 0) popup.style.top = Math.max(0, clientY - overBottom) + 'px';
       QuennicGlut.popup = popup;
+      QuennicGlut.openedAt = { x: clientX, y: clientY };
+      QuennicGlut.placeMenu();
       Module['canvas'].setAttribute('aria-controls', popup.id);
       Module['canvas'].setAttribute('aria-expanded', 'true');
+    },
+
+    // Puts the open menu at the point it was opened at, moved in as far as
+    // it takes to stay on the canvas, which is the page; again whenever the
+    // page's size changes (zoom, rotation), so that the menu and its focused
+    // entry stay. The point and the boxes are in the page's pixels, the
+    // menu's place in its own CSS pixels, which a CSS zoom on the page makes
+    // larger. NOTE: an engine that does not report that zoom
+    // (currentCSSZoom) places the menu as if there were none.
+    placeMenu: function() {
+      var popup = QuennicGlut.popup;
+      if (!popup) return;
+      var zoom = popup.currentCSSZoom || 1;
+      var page = Module['canvas'].getBoundingClientRect();
+      var at = QuennicGlut.openedAt;
+      popup.style.left = at.x / zoom + 'px';
+      popup.style.top = at.y / zoom + 'px';
+      var size = popup.getBoundingClientRect();
+      var overRight = at.x + size.width - page.right;
+      var overBottom = at.y + size.height - page.bottom;
+      if (overRight > 0) popup.style.left = Math.max(page.left, at.x - overRight) / zoom + 'px';
+      if (overBottom > 0) popup.style.top = Math.max(page.top, at.y - overBottom) / zoom + 'px';
     },
   },
 
@@ -418,10 +467,11 @@ mergeInto(LibraryManager.library, {
   },
 
   // Opens the current menu when the given button goes down on the canvas,
-  // a finger touches it (a touch counts as the left button), or a key opens
-  // it (see menuKey), its first entry focused so that a screen reader goes
-  // into it. Any press outside an open menu, Escape, or a change of the
-  // page's size closes it without a choice.
+  // a finger touches it (a touch counts as the left button), a key opens it
+  // (see menuKey) or a click that no press made (see onClick), its first
+  // entry focused so that a screen reader goes into it. Any press outside an
+  // open menu, or Escape, closes it without a choice; a change of the page's
+  // size keeps it open, on the page.
   glutAttachMenu__deps: ['$QuennicGlut'],
   glutAttachMenu: function(button) {
     var menu = QuennicGlut.menus[QuennicGlut.currentMenu - 1];
@@ -436,6 +486,7 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('pointerdown', function(event) {
       if (ABORT) return;
       QuennicGlut.pointer = { x: event.clientX, y: event.clientY };
+      QuennicGlut.pressed = event.target;
       if (QuennicGlut.popup) {
         if (!QuennicGlut.popup.contains(event.target)) {
           event.preventDefault();
@@ -446,10 +497,25 @@ mergeInto(LibraryManager.library, {
       if (event.target == canvas && event.button == button) {
         event.preventDefault();
         QuennicGlut.openMenu(menu, event.clientX, event.clientY);
+        QuennicGlut.openedBy = event.pointerId;
         QuennicGlut.focusEntry(0);
       }
     }, true);
-    window.addEventListener('resize', QuennicGlut.closeMenu);
+    window.addEventListener('pointerup', function(event) {
+      if (event.pointerId === QuennicGlut.openedBy) QuennicGlut.openedBy = null;
+    }, true);
+    // A press the browser takes over makes no click; if it opened the menu,
+    // it was the first finger of a pinch, not a tap, and the menu goes.
+    window.addEventListener('pointercancel', function(event) {
+      QuennicGlut.pressed = null;
+      if (event.pointerId !== QuennicGlut.openedBy) return;
+      QuennicGlut.openedBy = null;
+      if (!QuennicGlut.popup) return;
+      QuennicGlut.closeMenu();
+      QuennicGlut.focusCanvas();
+    }, true);
+    window.addEventListener('click', QuennicGlut.onClick, true);
+    window.addEventListener('resize', QuennicGlut.placeMenu);
     __ATEXIT__.push(QuennicGlut.detachMenu);
     canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
   },

@@ -15,21 +15,26 @@ import { createRequire } from 'node:module';
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 
 // What each engine's driver can do beyond the common steps: set the page
-// area exactly ('exact-size'), with a device scale ('scale'); drive a touch
-// screen ('touch') and the page's clock ('clock'); press the context-menu key
-// ('context-menu-key', which neither WebDriver nor puppeteer has a code for); start with WebGL
-// turned off ('no-webgl'); read the page's accessibility tree
-// ('accessibility-tree'); speak the DevTools protocol ('cdp'); hear what the
-// page writes to its console from the start ('console'); take screenshots
-// of a page wider than 16,000 pixels that follow what it draws ('wide').
+// area exactly ('exact-size'), with a device scale ('scale'); zoom the page
+// as the browser's zoom does, by its CSS pixels per device pixel, also while
+// it runs ('zoom'); drive a touch screen ('touch'), with two fingers
+// ('pinch'), and the page's clock ('clock'); press the context-menu key ('context-menu-key', which neither
+// WebDriver nor puppeteer has a code for); start with WebGL turned off
+// ('no-webgl') or with forced colours ('forced-colors'); read the page's
+// accessibility tree ('accessibility-tree'); speak the DevTools protocol
+// ('cdp'); hear what the page writes to its console from the start
+// ('console'); take screenshots of a page wider than 16,000 pixels that
+// follow what it draws ('wide'); report a CSS zoom on the page's elements
+// (currentCSSZoom, 'css-zoom').
 export const kFeatures = {
-  chromium: new Set(['exact-size', 'scale', 'touch', 'clock', 'context-menu-key', 'no-webgl',
-                     'accessibility-tree', 'cdp', 'console', 'wide']),
-  firefox: new Set(['exact-size', 'console', 'wide']),
+  chromium: new Set(['exact-size', 'scale', 'zoom', 'touch', 'pinch', 'clock', 'context-menu-key', 'no-webgl',
+                     'forced-colors', 'accessibility-tree', 'cdp', 'console', 'wide', 'css-zoom']),
+  firefox: new Set(['exact-size', 'zoom', 'touch', 'forced-colors', 'console', 'wide', 'css-zoom']),
   // WebKit's window has a smallest size, and its page area is what is left
   // inside it, so sizes are asked for and then read back. Past about 16,300
   // pixels wide its screenshots keep the first frame drawn, while the page
-  // goes on drawing.
+  // goes on drawing. WebKitGTK has no forced colours, and its CSS zoom is
+  // the older kind, which no element reports.
   webkit: new Set(),
 };
 
@@ -103,16 +108,18 @@ export function findEngine(name) {
   throw new Error(`no such engine: ${name}`);
 }
 
-// Starts the named engine. For Chromium, `options.chromiumFlags` adds flags
-// to its command line, `options.userDataDir` gives it a persistent profile
-// and `options.headless: false` a window.
+// Starts the named engine; `options.forcedColors` gives its pages forced
+// colours, as a high-contrast theme does. For Chromium,
+// `options.chromiumFlags` adds flags to its command line,
+// `options.userDataDir` gives it a persistent profile and
+// `options.headless: false` a window.
 export async function launchEngine(name, options = {}) {
   const found = findEngine(name);
   if (!found.ok) throw new Error(found.missing);
   if (name === 'chromium') return ChromiumEngine.launch(found.executable, options);
   const display = await startXvfb();
   try {
-    if (name === 'firefox') return await FirefoxEngine.launch(found.executable, display);
+    if (name === 'firefox') return await FirefoxEngine.launch(found.executable, display, options);
     return await WebKitEngine.launch(found.executable, display);
   } catch (error) {
     display.stop();
@@ -159,16 +166,18 @@ export function chromiumArgs(flags) {
 }
 
 class ChromiumEngine {
-  static async launch(executable, { chromiumFlags = [], userDataDir = null, headless = true } = {}) {
+  static async launch(executable, { chromiumFlags = [], userDataDir = null, headless = true,
+                                    forcedColors = false } = {}) {
     const { chromium } = await import('playwright-core');
     const options = { executablePath: executable, args: chromiumArgs(chromiumFlags), headless };
     if (userDataDir) return new ChromiumEngine(null, await chromium.launchPersistentContext(userDataDir, options));
-    return new ChromiumEngine(await chromium.launch(options), null);
+    return new ChromiumEngine(await chromium.launch(options), null, forcedColors);
   }
 
-  constructor(browser, persistent) {
+  constructor(browser, persistent, forcedColors = false) {
     this.browser = browser;
     this.persistent = persistent;
+    this.forcedColors = forcedColors;
   }
 
   async newPage({ viewport = { width: 240, height: 320 }, scale = 1, touch = false } = {}) {
@@ -178,7 +187,9 @@ class ChromiumEngine {
       page = context.pages()[0] ?? await context.newPage();
       await page.setViewportSize(viewport);
     } else {
-      context = await this.browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch });
+      // A touch screen is a phone's, which zooms with a pinch.
+      context = await this.browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch,
+                                                forcedColors: this.forcedColors ? 'active' : 'none' });
       page = await context.newPage();
     }
     return new ChromiumPage(page, context === this.persistent ? null : context);
@@ -212,14 +223,40 @@ class ChromiumPage {
   evaluate(fn, arg) { return this.playwright.evaluate(fn, arg); }
   // `css` takes it at one pixel per CSS pixel, whatever the device scale.
   screenshot({ css = false } = {}) { return this.playwright.screenshot(css ? { scale: 'css' } : {}); }
-  resize(width, height) { return this.playwright.setViewportSize({ width, height }); }
+  // With `scale`, the page's CSS pixels per device pixel change too, as
+  // they do when the browser zooms.
+  async resize(width, height, { scale = null } = {}) {
+    if (scale === null) return this.playwright.setViewportSize({ width, height });
+    const session = await this.cdp();
+    await session.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
+  }
+
   move(x, y) { return this.playwright.mouse.move(x, y); }
+
+  // A DevTools protocol session of this page's own.
+  async cdp() {
+    this.session ??= await this.playwright.context().newCDPSession(this.playwright);
+    return this.session;
+  }
 
   async press(x, y, { tap = false } = {}) {
     if (tap) return this.playwright.touchscreen.tap(x, y);
     await this.playwright.mouse.move(x, y);
     await this.playwright.mouse.down();
     await this.playwright.mouse.up();
+  }
+
+  // Two fingers on either side of (x, y), `from` pixels from it, moving to
+  // `to` pixels from it over 20 steps of a frame each.
+  async pinch(x, y, from, to) {
+    const session = await this.cdp();
+    const fingers = (d) => [{ x: x - d, y, id: 0 }, { x: x + d, y, id: 1 }];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(from) });
+    for (let step = 1; step <= 20; ++step) {
+      await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(from + ((to - from) * step) / 20) });
+      await new Promise((resolve) => setTimeout(resolve, 16));
+    }
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   key(key) {
@@ -232,13 +269,15 @@ class ChromiumPage {
 }
 
 class FirefoxEngine {
-  static async launch(executable, display) {
+  static async launch(executable, display, { forcedColors = false } = {}) {
     const { default: puppeteer } = await import('puppeteer-core');
     const browser = await puppeteer.launch({
       browser: 'firefox',
       executablePath: executable,
       headless: true,
       env: { ...process.env, DISPLAY: display.name },
+      // "Override the colours chosen by the page: always".
+      extraPrefsFirefox: forcedColors ? { 'browser.display.document_color_use': 2 } : {},
     });
     return new FirefoxEngine(browser, display);
   }
@@ -248,10 +287,10 @@ class FirefoxEngine {
     this.display = display;
   }
 
-  async newPage({ viewport = { width: 240, height: 320 } } = {}) {
+  async newPage({ viewport = { width: 240, height: 320 }, scale = 1 } = {}) {
     const context = await this.browser.createBrowserContext();
     const page = await context.newPage();
-    await setFirefoxViewport(page, viewport);
+    await setFirefoxViewport(page, { ...viewport, deviceScaleFactor: scale });
     return new FirefoxPage(page, context);
   }
 
@@ -288,10 +327,15 @@ class FirefoxPage {
   reload() { return this.puppeteer.reload(); }
   evaluate(fn, arg) { return this.puppeteer.evaluate(fn, arg); }
   async screenshot() { return Buffer.from(await this.puppeteer.screenshot()); }
-  resize(width, height) { return setFirefoxViewport(this.puppeteer, { width, height }); }
+  resize(width, height, { scale = null } = {}) {
+    const viewport = { width, height, deviceScaleFactor: scale ?? this.puppeteer.viewport()?.deviceScaleFactor ?? 1 };
+    return setFirefoxViewport(this.puppeteer, viewport);
+  }
+
   move(x, y) { return this.puppeteer.mouse.move(x, y); }
 
-  async press(x, y) {
+  async press(x, y, { tap = false } = {}) {
+    if (tap) return this.puppeteer.touchscreen.tap(x, y);
     await this.puppeteer.mouse.move(x, y);
     await this.puppeteer.mouse.down();
     await this.puppeteer.mouse.up();

@@ -138,6 +138,36 @@ export class WebPage {
     });
   }
 
+  // The settings as the page's WebGL has them, as { culling, ccw }, and
+  // whether the program has ended.
+  settings() {
+    return this.driver.evaluate(() => {
+      const gl = window.Module.ctx;
+      return {
+        culling: gl.isEnabled(gl.CULL_FACE),
+        ccw: gl.getParameter(gl.FRONT_FACE) === gl.CCW,
+        ended: document.getElementById('status').dataset.exitStatus !== undefined,
+      };
+    });
+  }
+
+  // The text of the focused menu entry, or null if focus is elsewhere.
+  focusedEntry() {
+    return this.driver.evaluate(() => {
+      const focused = document.activeElement;
+      return focused?.getAttribute('role') === 'menuitem' ? focused.textContent : null;
+    });
+  }
+
+  // Resolves once the page has drawn `count` more browser frames, by which
+  // time the input events sent before have been handled.
+  frames(count = 2) {
+    return this.driver.evaluate((n) => new Promise((resolve) => {
+      const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+      next(n);
+    }), count);
+  }
+
   // Presses the left button at (x, y), or taps there on a touch screen,
   // and waits for the menu.
   async openMenu(x, y, { tap = false } = {}) {
