@@ -1,7 +1,8 @@
 // context.test.mjs - the browser takes the page's WebGL context away (as
 // phones do to a tab in the background) and gives it back: the page draws
 // again in the setting it had, goes on spinning and answers the menu; while
-// it is lost nothing fails, and if it stays lost the page says so.
+// it is lost nothing fails, and if it stays lost the page says so and offers
+// to start again.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -54,13 +55,39 @@ test('a choice made while the context is lost shows once it is back', async () =
   });
 });
 
-test('a context that stays lost is reported on the page, and the report goes once it is back', async () => {
+// Whether the page offers "Start again".
+function restartShown(page) {
+  return page.driver.evaluate(() => !document.getElementById('restart').hidden);
+}
+
+test('a context that stays lost is reported on the page with "Start again", and both go once it is back', async () => {
   await withPage(async (page) => {
+    assert.equal(await restartShown(page), false);
     await page.loseContext();
     await waitUntil(async () => (await page.status()).shown, 'the page to say the context is lost');
     assert.match((await page.status()).text, /taken away the WebGL/);
+    // An app opened from the home screen has no reload button of its own.
+    assert.equal(await restartShown(page), true, 'no "Start again" while the context is lost');
     await page.restoreContext();
     await waitUntil(async () => !(await page.status()).shown, 'the report to go');
+    assert.equal(await restartShown(page), false, '"Start again" after the context came back');
+    await page.watchFor('start');
+  });
+});
+
+test('"Start again" while the context stays lost starts the program afresh', async () => {
+  await withPage(async (page) => {
+    await page.loseContext();
+    await waitUntil(() => restartShown(page), '"Start again" to show');
+    await page.driver.evaluate(() => document.getElementById('restart').click());
+    await waitUntil(async () => {
+      try {
+        return await page.driver.evaluate(() => window.Module?.calledRun === true && !window.Module.ctx.isContextLost() &&
+                                                document.getElementById('restart').hidden);
+      } catch {
+        return false; // between the two pages
+      }
+    }, 'the program to start again');
     await page.watchFor('start');
   });
 });

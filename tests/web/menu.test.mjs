@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kEntries, unlessEngineHas, usePage } from './session.mjs';
+import { kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 
@@ -75,12 +75,46 @@ test('each choice changes the picture as it does on the desktop', async () => {
   }
 });
 
-test('a finger chooses as the mouse does', { skip: unlessEngineHas('touch') }, async () => {
-  await withPage({ touch: true }, async (page) => {
-    const menu = await page.openMenu(40, 40, { tap: true });
-    const centre = menu.centres[kEntries.indexOf('Reverse Culling')];
-    await page.driver.press(centre.x, centre.y, { tap: true });
-    assert.equal(await page.menu(), null);
-    await page.watchFor('reversed');
-  });
+test('a tap on an entry chooses it, also where the menu had to move to stay on the page',
+     { skip: unlessEngineHas('touch') }, async () => {
+  // What each entry leaves: the setting the frames show, or the end.
+  const effects = [['Toggle Culling', 'culling-off'], ['Reverse Culling', 'reversed'], ['Quit', null]];
+  for (const corner of [false, true]) {
+    for (const [entry, setting] of effects) {
+      await served.withPage({ touch: true }, async (page) => {
+        await page.watchFor('start');
+        const { width, height } = await page.size();
+        const menu = await page.openMenu(corner ? width - 5 : 40, corner ? height - 5 : 40, { tap: true });
+        const centre = menu.centres[kEntries.indexOf(entry)];
+        await page.driver.press(centre.x, centre.y, { tap: true });
+        assert.equal(await page.menu(), null, entry);
+        if (setting) {
+          await page.watchFor(setting);
+        } else {
+          await waitUntil(async () => (await page.status()).exitStatus === 0, `${entry} to end the program`);
+        }
+      });
+    }
+  }
+});
+
+test('a press or a tap on the menu between its entries, or a double tap there, leaves an entry focused for Enter',
+     async () => {
+  const ways = [
+    { name: 'a press', tap: false, times: 1 },
+    { name: 'a tap', tap: true, times: 1 },
+    { name: 'a double tap', tap: true, times: 2 },
+  ].filter(({ tap }) => !tap || !unlessEngineHas('touch'));
+  for (const { name, tap, times } of ways) {
+    await withPage({ touch: tap }, async (page) => {
+      const menu = await page.openMenu(40, 40, { tap });
+      // Its top edge, above the first entry: the menu's border and padding.
+      for (let i = 0; i < times; ++i) await page.driver.press(menu.x + menu.width / 2, menu.y + 2, { tap });
+      await page.frames();
+      assert.notEqual(await page.menu(), null, `${name} closed the menu`);
+      assert.equal(await page.focusedEntry(), kEntries[0], `${name}: focus`);
+      await page.key('Enter');
+      await page.watchFor('culling-off');
+    });
+  }
 });
