@@ -55,6 +55,19 @@ test('a choice made while the context is lost shows once it is back', async () =
   });
 });
 
+test('after a choice made while the context was lost, the next choice is read out as what it changed', async () => {
+  await withPage(async (page) => {
+    const spoken = () => page.driver.evaluate(() => document.getElementById('setting').textContent);
+    await page.choose('Toggle Culling');
+    assert.equal(await spoken(), 'Culling off');
+    await page.loseContext();
+    await page.choose('Reverse Culling');
+    await page.restoreContext();
+    await page.choose('Reverse Culling');
+    assert.equal(await spoken(), 'Counter-clockwise faces in front, culling still off');
+  });
+});
+
 // Whether the page offers "Start again".
 function restartShown(page) {
   return page.driver.evaluate(() => !document.getElementById('restart').hidden);
