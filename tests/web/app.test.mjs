@@ -136,7 +136,7 @@ test('Chromium finds the page installable', { skip: unlessEngineHas('cdp') }, as
   try {
     const page = await WebPage.open(engine, served.url);
     await waitForWorker(page);
-    const cdp = await page.driver.playwright.context().newCDPSession(page.driver.playwright);
+    const cdp = await page.driver.cdp();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
     const { errors } = await cdp.send('Page.getAppManifest');
