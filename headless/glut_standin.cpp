@@ -157,6 +157,11 @@ void prepareDesktop(int /*argc*/, char** /*argv*/)
     glut.calls.push_back("prepareDesktop");
 }
 
+void askDefaultWindow(bool placed)
+{
+    glut.calls.push_back(placed ? "askDefaultWindow(placed)" : "askDefaultWindow");
+}
+
 bool contextDrawsFixedFunction()
 {
     glut.calls.push_back("contextDrawsFixedFunction");

@@ -25,22 +25,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Building the program, the libraries it draws with, and zlib, with which
-# the build reads the icons it makes into the program.
+# Building the program, the libraries it draws with, XInput 2 (the menu's
+# pointer grab), and zlib, with which the build reads the icons it makes
+# into the program.
 run_packages=(
     cmake g++ make pkg-config
-    freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev zlib1g-dev
+    freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev libxi-dev zlib1g-dev
 )
 # Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # The tests and benchmarks: headless contexts, GLU, the window tests' X
-# server and window manager, the web page and its browsers (Chromium,
+# server and window managers (openbox, and mutter, which composites), the
+# web page and its browsers (Chromium,
 # Firefox, and WebKit with its WebDriver and xdotool to focus its window),
 # and the package's checkers.
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb openbox xdotool libxtst-dev
+    xvfb openbox mutter xdotool libxtst-dev
     nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )
@@ -52,7 +54,7 @@ docs_packages=(imagemagick fonts-dejavu-core graphviz)
 # architecture (Mesa's drivers among them, for the tests' contexts).
 cross_packages=(qemu-user-static binfmt-support)
 target_packages=(
-    pkgconf freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev zlib1g-dev
+    pkgconf freeglut3-dev libgl-dev libgl1-mesa-dri libx11-dev libxi-dev zlib1g-dev
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
 )

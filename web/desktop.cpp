@@ -8,6 +8,11 @@ void prepareDesktop(int /*argc*/, char** /*argv*/)
 {
 }
 
+// NOTE: the canvas fills the page whatever size the window asks.
+void askDefaultWindow(bool /*placed*/)
+{
+}
+
 bool contextDrawsFixedFunction()
 {
     return true;

@@ -7,6 +7,11 @@
 // from the window system ends the program with one line and status 1.
 void prepareDesktop(int argc, char** argv);
 
+// After glutInit, when the command line gives the window no size: asks GLUT
+// for the desktop's default window (window_limit.h), placed over the screen
+// if it covers it and `placed` is false.
+void askDefaultWindow(bool placed);
+
 // Right after init(): true if the context took the fixed-function state
 // init() set; otherwise writes one line on stderr and returns false.
 bool contextDrawsFixedFunction();

@@ -1,7 +1,9 @@
 // desktop_x11.cpp - the program on an X desktop: one line for an X error or
-// a context that cannot draw the box, the window's icon and largest size, the
-// screen's size, a menu that closes on a press anywhere else and that draws
-// at once, and a loop that waits while nobody can see the window.
+// a context that cannot draw the box, the default window sized to the screen
+// and the desktop's scale, the window's icon and largest size, the screen's
+// size, a menu that chooses where the button is released, closes on a press
+// anywhere else and draws at once, and a loop that waits while nobody can
+// see the window.
 #include "desktop.h"
 #include "desktop_x11.h"
 
@@ -12,18 +14,24 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kIndirectOption = "-indirect";
+constexpr const char* kDisplayOption = "-display";
 
 // GLX requests that make a context: glXCreateContext, glXCreateNewContext
 // and glXCreateContextAttribsARB.
@@ -32,18 +40,33 @@ constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
 // The first extension's major request code; core requests are below it.
 constexpr int kFirstExtensionRequest = 128;
 
-// How long after the menu opens the program keeps trying to settle it, and
-// how long it waits between tries while another client holds the pointer,
-// in milliseconds.
-constexpr int kSettleTime = 500;
+// How long the program waits between tries to grab the pointer for the
+// open menu while another client holds it, in milliseconds.
 constexpr int kRegrabDelay = 10;
 
+// The desktop's scale is its Xft.dpi over this; the menu takes freeglut's
+// largest font from this scale on.
+constexpr double kBaseDpi = 96.0;
+constexpr double kLargeMenuScale = 1.25;
+
+// What EWMH and ICCCM give as the workspace "all of them", and as the
+// iconified state in WM_STATE.
+constexpr unsigned long kAllDesktops = 0xFFFFFFFFUL;
+constexpr unsigned long kIconicState = 3;
+
 bool indirectAsked = false;
+DesktopScreen screen;
+Window programWindow = None;
 int menuGlutWindow = 0;
 Window menuWindow = None;
+int pointerDevice = -1; // the XInput 2 master pointer; -1 without XInput 2
 bool menuOpen = false;
-int menuOpenedAt = 0;
+bool menuGrabbed = false;
 bool menuSized = false;
+// Whether X says the window is unmapped or fully covered, and whether the
+// window manager says it is iconified or on another workspace.
+bool hiddenFromX = false;
+bool hiddenByWindowManager = false;
 
 // How freeglut's message begins when it cannot make the context.
 constexpr const char* kNoContextMessage = "Unable to create OpenGL";
@@ -132,33 +155,49 @@ void sizeMenuForFirstDrawing()
     glutSetWindow(current);
 }
 
+// Grabs the pointer for the menu's window, so that every press, release and
+// motion is told to the menu in its own coordinates, wherever the pointer is:
+// a release on an entry after a drag chooses it, and a press anywhere else
+// closes the menu, as freeglut closes it for a press outside it. The grab is
+// XInput 2's, as freeglut's own events are: X refuses a core grab while the
+// button that opened the menu is down, and an XInput 2 grab takes over that
+// press's grab instead.
+bool grabPointerForMenu(Display* display, int& result)
+{
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_ButtonPress);
+    XISetMask(bits, XI_ButtonRelease);
+    XISetMask(bits, XI_Motion);
+    XISetMask(bits, XI_Enter);
+    XISetMask(bits, XI_Leave);
+    XIEventMask mask = {pointerDevice, sizeof bits, bits};
+    result = XIGrabDevice(display, pointerDevice, menuWindow, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                          False, &mask);
+    return result == GrabSuccess;
+}
+
 // A timer, set in the pass of the loop in which the menu opens. freeglut
 // sizes and shows the menu's window later in that pass, and draws there in a
 // later one, after the timers; this tries again at once until the window is
-// shown, so that one try comes between the two.
+// shown, so that one try comes between the two, and then every few
+// milliseconds for as long as another client (a window manager passing the
+// press on) holds the pointer and the menu is open.
 void settleMenu(int /*value*/)
 {
-    if (!menuOpen)
+    if (!menuOpen || menuGrabbed || pointerDevice < 0)
         return;
-    const bool inTime = glutGet(GLUT_ELAPSED_TIME) - menuOpenedAt < kSettleTime;
-    // While the menu is open, a press anywhere comes to this program: on
-    // another window or the desktop it lands outside the menu, and freeglut
-    // closes the menu as it does for a press with another button.
-    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const int result = XGrabPointer(glXGetCurrentDisplay(), menuWindow, True, mask, GrabModeAsync, GrabModeAsync,
-                                    None, None, CurrentTime);
+    Display* display = glXGetCurrentDisplay();
+    int result = GrabSuccess;
+    menuGrabbed = grabPointerForMenu(display, result);
     if (result == GrabNotViewable) {
-        if (inTime)
-            glutTimerFunc(0, settleMenu, 0);
+        glutTimerFunc(0, settleMenu, 0);
         return;
     }
     if (!menuSized) {
         sizeMenuForFirstDrawing();
         menuSized = true;
     }
-    // A window manager may hold the pointer a moment longer while it passes
-    // the press that opened the menu on.
-    if (result == AlreadyGrabbed && inTime)
+    if (!menuGrabbed)
         glutTimerFunc(kRegrabDelay, settleMenu, 0);
 }
 
@@ -166,13 +205,73 @@ void menuStatus(int status, int /*x*/, int /*y*/)
 {
     menuOpen = status == GLUT_MENU_IN_USE;
     if (menuOpen) {
-        menuOpenedAt = glutGet(GLUT_ELAPSED_TIME);
         glutTimerFunc(0, settleMenu, 0);
-    } else {
-        Display* display = glXGetCurrentDisplay();
-        XUngrabPointer(display, CurrentTime);
-        XFlush(display);
+        return;
     }
+    if (menuGrabbed) {
+        Display* display = glXGetCurrentDisplay();
+        XIUngrabDevice(display, pointerDevice, CurrentTime);
+        XFlush(display);
+        menuGrabbed = false;
+    }
+}
+
+// One 32-bit item of a window's property, if it has one of this type.
+bool readCardinal(Display* display, Window window, const char* name, Atom type, unsigned long& value)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type,
+                                         &actualType, &format, &count, &after, &data) == Success &&
+                      actualType == type && format == 32 && count == 1;
+    if (read)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data != nullptr)
+        XFree(data);
+    return read;
+}
+
+bool hasNetWmState(Display* display, Window window, const char* state)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        actualType == XA_ATOM && format == 32) {
+        const Atom wanted = XInternAtom(display, state, False);
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+// Compositing window managers keep an iconified window, or one on another
+// workspace, mapped, and never report a window as covered; they say so in
+// the window's and the root's properties instead.
+bool windowManagerHidesWindow(Display* display)
+{
+    unsigned long state = 0, desktop = 0, current = 0;
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    if (readCardinal(display, programWindow, "WM_STATE", wmState, state) && state == kIconicState)
+        return true;
+    if (hasNetWmState(display, programWindow, "_NET_WM_STATE_HIDDEN"))
+        return true;
+    return readCardinal(display, programWindow, "_NET_WM_DESKTOP", XA_CARDINAL, desktop) &&
+           desktop != kAllDesktops &&
+           readCardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP", XA_CARDINAL, current) &&
+           desktop != current;
+}
+
+void spinWhileSeen()
+{
+    glutIdleFunc(hiddenFromX || hiddenByWindowManager ? nullptr : idle);
 }
 
 // Nothing is drawn in a window nobody can see, so the spin stops there and
@@ -183,12 +282,60 @@ void windowStatus(int state)
     switch (state) {
     case GLUT_HIDDEN:
     case GLUT_FULLY_COVERED:
-        glutIdleFunc(nullptr);
+        hiddenFromX = true;
         break;
     default:
-        glutIdleFunc(idle);
+        hiddenFromX = false;
         break;
     }
+    spinWhileSeen();
+}
+
+// The properties in which the window manager says whether the window is seen.
+constexpr const char* kWindowManagerProperties[] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
+                                                     "_NET_CURRENT_DESKTOP"};
+Atom windowManagerAtoms[std::size(kWindowManagerProperties)] = {};
+
+bool isWindowManagerProperty(const XPropertyEvent& event)
+{
+    return std::find(std::begin(windowManagerAtoms), std::end(windowManagerAtoms), event.atom) !=
+           std::end(windowManagerAtoms);
+}
+
+// Adds property changes to what this client hears of a window, keeping what
+// it already hears.
+void hearProperties(Display* display, Window window)
+{
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(display, window, &attributes))
+        XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+}
+
+// The XInput 2 master pointer the menu's grab takes, if the server has XInput 2.
+int findPointerDevice(Display* display)
+{
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 0, device = -1;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success || !XIGetClientPointer(display, None, &device))
+        return -1;
+    return device;
+}
+
+// The Xft.dpi resource, as GTK and Qt read it on X; 0 when it is not set.
+double resourceDpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 0.0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value = {};
+    double dpi = 0.0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(database);
+    return std::isfinite(dpi) && dpi > 0.0 ? dpi : 0.0;
 }
 
 } // namespace
@@ -202,10 +349,33 @@ void setWindowIcon(Display* display, Window window)
 
 void prepareDesktop(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    const char* displayName = nullptr;
+    for (int i = 1; i < argc; ++i) {
         indirectAsked = indirectAsked || std::strcmp(argv[i], kIndirectOption) == 0;
+        if (std::strcmp(argv[i], kDisplayOption) == 0 && i + 1 < argc)
+            displayName = argv[i + 1];
+    }
     glutInitErrorFunc(reportGlutError);
     XSetErrorHandler(reportXError);
+
+    // The screen and the desktop's scale, from a connection of its own: GLUT
+    // opens its own only in glutInit, and the window's size is asked before
+    // that connection is known. Where it cannot connect, glutInit says why.
+    if (Display* display = XOpenDisplay(displayName)) {
+        const double dpi = resourceDpi(display);
+        screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
+                  dpi > 0.0 ? dpi / kBaseDpi : 1.0};
+        XCloseDisplay(display);
+    }
+}
+
+void askDefaultWindow(bool placed)
+{
+    const WindowSize size = defaultWindowSize(screen);
+    glutInitWindowSize(size.width, size.height);
+    // A window that covers the screen is placed over it, as on a handheld.
+    if (!placed && size.width == screen.width && size.height == screen.height)
+        glutInitWindowPosition(0, 0);
 }
 
 bool contextDrawsFixedFunction()
@@ -237,14 +407,43 @@ void findScreenLimit()
 
 void joinDesktop()
 {
-    const int programWindow = glutGetWindow();
+    const int programGlutWindow = glutGetWindow();
     Display* display = glXGetCurrentDisplay();
-    limitWindowSize(display, glXGetCurrentDrawable());
+    programWindow = glXGetCurrentDrawable();
+    limitWindowSize(display, programWindow);
+    if (screen.scale >= kLargeMenuScale)
+        glutSetMenuFont(glutGetMenu(), GLUT_BITMAP_TIMES_ROMAN_24);
 
-    menuGlutWindow = menuWindowOf(programWindow);
+    menuGlutWindow = menuWindowOf(programGlutWindow);
     glutSetWindow(menuGlutWindow);
     menuWindow = glXGetCurrentDrawable();
-    glutSetWindow(programWindow);
+    glutSetWindow(programGlutWindow);
+    pointerDevice = findPointerDevice(display);
     glutMenuStatusFunc(menuStatus);
     glutWindowStatusFunc(windowStatus);
+
+    for (std::size_t i = 0; i < std::size(kWindowManagerProperties); ++i)
+        windowManagerAtoms[i] = XInternAtom(display, kWindowManagerProperties[i], False);
+    hearProperties(display, programWindow);
+    hearProperties(display, DefaultRootWindow(display));
+    hiddenByWindowManager = windowManagerHidesWindow(display);
+    spinWhileSeen();
+}
+
+void noticeEvent(Display* display, XEvent& event)
+{
+    if (programWindow == None)
+        return;
+    // freeglut measures the menu in the screen's coordinates, but a release
+    // that comes to the program's window, before the menu's grab, it
+    // measures in the window's: it is handed over in the screen's.
+    if (event.type == ButtonRelease && menuOpen && event.xbutton.window == programWindow) {
+        event.xbutton.x = event.xbutton.x_root;
+        event.xbutton.y = event.xbutton.y_root;
+        return;
+    }
+    if (event.type == PropertyNotify && isWindowManagerProperty(event.xproperty)) {
+        hiddenByWindowManager = windowManagerHidesWindow(display);
+        spinWhileSeen();
+    }
 }

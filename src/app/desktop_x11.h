@@ -1,5 +1,6 @@
 // desktop_x11.h - what desktop_x11.cpp and the Xlib overrides share: the
-// window's class and its icon.
+// window's class and its icon, and the events the program looks at before
+// freeglut does.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -17,3 +18,8 @@ void setWindowIcon(Display* display, Window window);
 // the PNG icons when the program is built.
 extern const unsigned kIconData[];
 extern const unsigned long kIconDataLength;
+
+// Called with each event freeglut takes from the queue, before it handles
+// it: follows what the window manager says of the window, and mends what
+// freeglut would misread. Once joinDesktop() has run; nothing before.
+void noticeEvent(Display* display, XEvent& event);

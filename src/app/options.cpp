@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "Spins a box that is open at the top, to show back-face culling.\n"
     "\n"
     "Controls:\n"
-    "  left button         opens the menu where it was pressed\n"
+    "  left button         opens the menu where it was pressed; released on\n"
+    "                      an entry after a drag, chooses it\n"
     "  Toggle Culling      switches face culling off, or back on\n"
     "  Reverse Culling     swaps which winding counts as front-facing\n"
     "  Quit                ends the program\n"
@@ -149,8 +150,11 @@ std::optional<Geometry> parseGeometry(const char* text)
         geometry.hasSize = true;
     }
 
-    if (isSign(*p) && !(readPosition(p) && readPosition(p)))
-        return std::nullopt;
+    if (isSign(*p)) {
+        if (!(readPosition(p) && readPosition(p)))
+            return std::nullopt;
+        geometry.hasPosition = true;
+    }
     if (*p != '\0')
         return std::nullopt;
     return geometry;

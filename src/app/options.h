@@ -13,6 +13,7 @@ constexpr int kMaxWindowPosition = 32767;
 // A window geometry, [=][W{x|X}H][{+|-}X{+|-}Y]; the position is left to GLUT.
 struct Geometry {
     bool hasSize = false;
+    bool hasPosition = false;
     int width = 0;
     int height = 0;
 };

@@ -35,10 +35,10 @@ int run(int argc, char** argv)
     glutInit(&argc, argv);
     if (!checkNothingLeft(argc, argv, stderr))
         return 1;
-    // Given a -geometry with no size, freeglut makes the window with a size it
-    // never set; this is the size it gives when there is no -geometry at all.
-    if (geometry && !geometry->hasSize)
-        glutInitWindowSize(kGlutDefaultWindowSide, kGlutDefaultWindowSide);
+    // The size is always asked for when none is given: given a -geometry with
+    // no size, freeglut would make the window with a size it never set.
+    if (!geometry || !geometry->hasSize)
+        askDefaultWindow(geometry && geometry->hasPosition);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(kWindowTitle);
 

@@ -8,9 +8,6 @@ constexpr float kFieldOfView = 45.0f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 100.0f;
 
-// The window size GLUT gives when the command line asks for none.
-constexpr int kGlutDefaultWindowSide = 300;
-
 // Answers --help and --version and returns 0, and returns 1 with a line on
 // stderr for a -geometry it cannot draw, an argument GLUT does not take or a
 // context that cannot draw the box; otherwise hands the command line to

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 int rendererMaxWidth = kMaxWindowSide;
 int rendererMaxHeight = kMaxWindowSide;
@@ -35,4 +36,16 @@ bool pastRendererLimit(int width, int height)
 bool pastWindowLimit(int width, int height)
 {
     return width > maxWindowWidth || height > maxWindowHeight;
+}
+
+WindowSize defaultWindowSize(const DesktopScreen& screen)
+{
+    const double largest = static_cast<double>(kMaxWindowSide) / kGlutDefaultWindowSide;
+    const double scale = std::isfinite(screen.scale) ? std::clamp(screen.scale, 1.0, largest) : 1.0;
+    const int side = static_cast<int>(std::lround(kGlutDefaultWindowSide * scale));
+    // A screen too small for that square is covered whole, as a handheld's is.
+    const bool known = screen.width > 0 && screen.height > 0;
+    if (known && (side > screen.width || side > screen.height))
+        return {screen.width, screen.height};
+    return {side, side};
 }

@@ -6,6 +6,27 @@
 // The largest window width or height the X protocol can carry.
 constexpr int kMaxWindowSide = 32767;
 
+// The window's side GLUT gives when the command line asks for no size.
+constexpr int kGlutDefaultWindowSide = 300;
+
+// A screen's size in pixels, and the desktop's scale on it: 1 at 96 dpi,
+// 2 at 192. A side of 0 is a screen not known.
+struct DesktopScreen {
+    int width = 0;
+    int height = 0;
+    double scale = 1.0;
+};
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The window's size when the command line asks for none: GLUT's square,
+// larger on a scaled desktop (never smaller), or the whole screen where the
+// screen is too small for that square.
+WindowSize defaultWindowSize(const DesktopScreen& screen);
+
 // The largest window the renderer can draw: its largest viewport, within
 // what X can carry. Both start at the X limit.
 extern int rendererMaxWidth;

@@ -1,4 +1,4 @@
-// xlib_overrides_x11.cpp - the two Xlib calls this program answers itself.
+// xlib_overrides_x11.cpp - the three Xlib calls this program answers itself.
 // The executable exports both, so the calls that freeglut and Mesa make come
 // here; each asks the real Xlib and then does a little more.
 //
@@ -16,6 +16,10 @@
 // before it maps the window, and names no class. The program's own window
 // gets its class and icon here, so that they are there when the window
 // manager and docks first look at it.
+//
+// XNextEvent: freeglut takes every event from the queue with it and offers
+// the program none of those it does not handle itself (property changes);
+// each is shown to noticeEvent() (desktop_x11.h) before freeglut sees it.
 #include "desktop_x11.h"
 #include "setup.h"
 #include "window_limit.h"
@@ -69,4 +73,12 @@ extern "C" void XSetWMProperties(Display* display, Window window, XTextProperty*
     XClassHint ours = {const_cast<char*>(kResourceName), const_cast<char*>(kResourceClass)};
     next(display, window, windowName, iconName, argv, argc, normalHints, wmHints, &ours);
     setWindowIcon(display, window);
+}
+
+extern "C" int XNextEvent(Display* display, XEvent* event)
+{
+    static auto* const next = real(&XNextEvent, "XNextEvent");
+    const int result = next(display, event);
+    noticeEvent(display, *event);
+    return result;
 }

@@ -35,6 +35,8 @@ TEST_P(GeometryValue, IsReadAsGlutReadsIt)
     if (!geometry)
         return;
     EXPECT_EQ(geometry->hasSize, c.hasSize);
+    // Every accepted value with a sign in it places the window.
+    EXPECT_EQ(geometry->hasPosition, std::string(c.text).find_first_of("+-") != std::string::npos);
     if (c.hasSize) {
         EXPECT_EQ(geometry->width, c.width);
         EXPECT_EQ(geometry->height, c.height);

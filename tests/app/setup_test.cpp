@@ -299,7 +299,7 @@ TEST_F(Startup, StopsOnAContextThatCannotDrawTheBox)
 {
     standin::glut.contextDraws = false;
     EXPECT_EQ(runWith({}).status, 1);
-    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode",
+    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "askDefaultWindow", "glutInitDisplayMode",
                                                  "glutCreateWindow", "contextDrawsFixedFunction"));
 }
 
@@ -326,24 +326,57 @@ TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
     EXPECT_EQ(standin::glut.calls.back(), "glutMainLoop");
 }
 
-// A -geometry with only a position, or nothing, gets the size GLUT gives a
-// window when there is no -geometry.
-TEST_F(Startup, GeometryWithoutASizeGetsGlutsDefaultSize)
+// A -geometry with only a position, or none, asks the desktop for its
+// default window (freeglut would make one of a size it never set), saying
+// whether the command line placed it; a size on the command line is GLUT's.
+TEST_F(Startup, GeometryWithoutASizeAsksForTheDefaultWindow)
 {
-    for (const char* geometry : {"+30+20", "=-10-10", "", "="}) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"-geometry", "+30+20"}, "askDefaultWindow(placed)"},
+        {{"-geometry", "=-10-10"}, "askDefaultWindow(placed)"},
+        {{"-geometry", ""}, "askDefaultWindow"},
+        {{"-geometry", "="}, "askDefaultWindow"},
+        {{}, "askDefaultWindow"},
+    };
+    for (const auto& [line, call] : cases) {
         standin::reset();
-        EXPECT_EQ(runWith({"-geometry", geometry}).status, 0) << geometry;
+        EXPECT_EQ(runWith(line).status, 0) << call;
         const auto& calls = standin::glut.calls;
-        ASSERT_GE(calls.size(), 4u) << geometry;
+        ASSERT_GE(calls.size(), 4u) << call;
         EXPECT_THAT(std::vector<std::string>(calls.begin() + 1, calls.begin() + 4),
-                    ElementsAre("glutInit", "glutInitWindowSize", "glutInitDisplayMode"))
-            << geometry;
-        EXPECT_EQ(standin::glut.initWindowSize, std::make_pair(300, 300)) << geometry;
+                    ElementsAre("glutInit", call, "glutInitDisplayMode"));
     }
-    for (const std::vector<std::string>& line : {std::vector<std::string>{}, {"-geometry", "240x320"}}) {
-        standin::reset();
-        runWith(line);
-        EXPECT_THAT(standin::glut.calls, ::testing::Not(::testing::Contains("glutInitWindowSize")));
+    standin::reset();
+    runWith({"-geometry", "240x320+30+20"});
+    EXPECT_THAT(standin::glut.calls, ::testing::Not(::testing::Contains(::testing::StartsWith("askDefaultWindow"))));
+}
+
+struct DefaultWindowCase {
+    const char* name;
+    DesktopScreen screen;
+    int width, height;
+};
+
+// GLUT's 300 x 300, scaled by the desktop and rounded, or the whole screen
+// where that does not fit.
+TEST(DefaultWindow, IsGlutsSquareScaledByTheDesktopOrTheScreenItDoesNotFit)
+{
+    const DefaultWindowCase cases[] = {
+        {"screen not known", {0, 0, 1.0}, 300, 300},
+        {"96 dpi", {640, 480, 1.0}, 300, 300},
+        {"192 dpi", {3840, 2160, 2.0}, 600, 600},
+        {"268 dpi", {3840, 2160, 268.0 / 96.0}, 838, 838},
+        {"below 96 dpi", {640, 480, 0.75}, 300, 300},
+        {"no number", {640, 480, std::nan("")}, 300, 300},
+        {"portrait handheld", {240, 320, 1.0}, 240, 320},
+        {"landscape handheld", {320, 240, 1.0}, 320, 240},
+        {"just fits", {300, 300, 1.0}, 300, 300},
+        {"scaled past the screen", {1920, 1080, 4.0}, 1920, 1080},
+        {"scaled past X", {32767, 32767, 1e9}, 32767, 32767},
+    };
+    for (const DefaultWindowCase& c : cases) {
+        const WindowSize size = defaultWindowSize(c.screen);
+        EXPECT_EQ(std::make_pair(size.width, size.height), std::make_pair(c.width, c.height)) << c.name;
     }
 }
 

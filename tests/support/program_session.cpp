@@ -43,17 +43,32 @@ std::string ProgramSession::connect()
     return x_->failure();
 }
 
-std::string ProgramSession::startWindowManager(bool& missing)
+const char* windowManagerName(WindowManager manager)
 {
-    windowManager_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, server_.display());
+    return manager == WindowManager::kMutter ? "mutter" : "openbox";
+}
+
+std::string ProgramSession::startWindowManager(WindowManager manager, bool& missing)
+{
+    // mutter runs here with no session bus: what it would offer there (screen
+    // casts, remote desktops) the tests do not use, and it asks for nothing
+    // it needs. A bus that does not exist keeps GLib from starting one.
+    const std::vector<std::string> command = manager == WindowManager::kMutter
+                                                 ? std::vector<std::string>{"mutter", "--x11", "--sm-disable"}
+                                                 : std::vector<std::string>{"openbox", "--sm-disable"};
+    windowManager_ = std::make_unique<Process>(command, server_.display(),
+                                               std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
     missing = !windowManager_->started();
+    const std::string name = windowManagerName(manager);
     if (missing)
-        return "openbox not found; install the openbox package";
+        return name + " not found; install the " + name + " package";
     // openbox names its theme on the root window once it has loaded it, just
-    // before it manages windows. Loading it is slow the first time openbox
-    // runs on a new system, while fontconfig builds its caches.
-    if (!x_->waitForRootProperty("_OB_THEME", after(kWindowManagerLimit)))
-        return "openbox did not start: " + windowManager_->output();
+    // before it manages windows; mutter names the workspace it shows once
+    // it manages the screen. Starting is slow the first time either runs on
+    // a new system, while fontconfig builds its caches.
+    const char* ready = manager == WindowManager::kMutter ? "_NET_CURRENT_DESKTOP" : "_OB_THEME";
+    if (!x_->waitForRootProperty(ready, after(kWindowManagerLimit)))
+        return name + " did not start: " + windowManager_->output();
     return "";
 }
 
@@ -137,6 +152,23 @@ std::string ProgramSession::choose(Entry entry, std::pair<int, int> at)
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 
+std::string ProgramSession::chooseByDragging(Entry entry, std::pair<int, int> at)
+{
+    x_->press(at.first, at.second);
+    const std::optional<WindowId> menu = x_->waitForPopup(after(kWindowLimit));
+    if (!menu)
+        return "no menu appeared";
+    const std::optional<Rect> rect = x_->geometry(*menu);
+    if (!rect)
+        return "the menu went away";
+    // Down the menu's left half, as a hand drags, to the entry's middle.
+    const auto [entryX, entryY] = entryCentre(*rect, entry);
+    x_->moveTo(rect->x + rect->width / 4, rect->y + rect->height / 2);
+    x_->moveTo(entryX, entryY);
+    x_->release(entryX, entryY);
+    return x_->waitUntilHidden(*menu, after(kWindowLimit)) ? "" : "the menu stayed open";
+}
+
 std::string ProgramSession::quitWithUp()
 {
     // With no window manager, keys go to the window under the pointer.
@@ -155,6 +187,11 @@ std::string ProgramSession::quitWithUp()
 std::string ProgramSession::resize(int width, int height)
 {
     x_->resize(window_, width, height);
+    return readPlace();
+}
+
+std::string ProgramSession::readPlace()
+{
     const std::optional<Rect> rect = x_->geometry(window_);
     if (!rect)
         return "the window went away";

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,17 @@ enum Entry { kToggleCulling, kReverseCulling, kQuit };
 inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
 {
     return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
+}
+
+// The window managers the tests run the program under: openbox, Debian's
+// small stacking one, and mutter, GNOME's, which composites every window.
+enum class WindowManager { kOpenbox, kMutter };
+
+const char* windowManagerName(WindowManager manager);
+
+inline void PrintTo(WindowManager manager, std::ostream* out)
+{
+    *out << windowManagerName(manager);
 }
 
 // How the tests wait on the program. Every wait ends as soon as what it waits
@@ -53,10 +65,10 @@ public:
 
     // Each step returns an empty string on success, else what went wrong.
     std::string connect();
-    // Starts openbox, Debian's own small window manager, on the server and
-    // waits until it manages the screen; after connect(). Sets `missing`
-    // when openbox is not installed.
-    std::string startWindowManager(bool& missing);
+    // Starts a window manager on the server and waits until it manages the
+    // screen; after connect(). Sets `missing` when it is not installed.
+    std::string startWindowManager(WindowManager manager, bool& missing);
+    std::string startWindowManager(bool& missing) { return startWindowManager(WindowManager::kOpenbox, missing); }
     // Starts the program with these arguments and waits for its window and a
     // first drawn frame.
     std::string startWith(const std::vector<std::string>& arguments);
@@ -68,8 +80,13 @@ public:
     std::string watchMenuShowItsEntries(WindowId menu);
     // Opens the menu at (x, y) in root coordinates and clicks on an entry.
     std::string choose(Entry entry, std::pair<int, int> at);
+    // Presses at (x, y), drags to the entry once the menu shows and releases there.
+    std::string chooseByDragging(Entry entry, std::pair<int, int> at);
     // The same, with the menu opened near the window's top left.
     std::string choose(Entry entry) { return choose(entry, inWindow(0.2, 0.2)); }
+    // Reads the window's place and size again, once the window manager has
+    // moved it.
+    std::string readPlace();
     // Resizes the window as a window manager would, and keeps its new size.
     std::string resize(int width, int height);
     // Presses Up with the pointer in the window, as a user does, and waits for

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -63,9 +64,17 @@ Process::Process(const std::vector<std::string>& argv, const std::string& displa
     outputPath_ = path;
     close(outputFd);
 
+    // DISPLAY, and whatever `environment` sets, replace what this process has.
+    const auto replaced = [&](const char* entry) {
+        const std::string name(entry, std::strcspn(entry, "=") + 1);
+        if (name == "DISPLAY=")
+            return true;
+        return std::any_of(environment.begin(), environment.end(),
+                           [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (!replaced(*e))
             env.emplace_back(*e);
     }
     if (!display.empty())
@@ -376,6 +385,20 @@ void XClient::click(int x, int y, unsigned int button)
     XSync(display_, False);
 }
 
+void XClient::press(int x, int y, unsigned int button)
+{
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::release(int x, int y, unsigned int button)
+{
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
 bool XClient::pressKey(KeySymbol key)
 {
     const KeyCode code = XKeysymToKeycode(display_, key);
@@ -421,6 +444,57 @@ void XClient::unmap(WindowId window)
 void XClient::map(WindowId window)
 {
     XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
+namespace {
+
+// A request to the window manager, sent to the root window as EWMH says.
+void askWindowManager(Display* display, Window window, const char* message, std::initializer_list<long> data)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    std::copy(data.begin(), data.end(), event.xclient.data.l);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+// Who asks, in EWMH's requests: a pager, which window managers obey at once.
+constexpr long kFromPager = 2;
+
+} // namespace
+
+void XClient::iconify(WindowId window)
+{
+    XIconifyWindow(display_, window, DefaultScreen(display_));
+    XSync(display_, False);
+}
+
+void XClient::activate(WindowId window)
+{
+    askWindowManager(display_, window, "_NET_ACTIVE_WINDOW", {kFromPager, CurrentTime, 0});
+}
+
+void XClient::maximise(WindowId window)
+{
+    constexpr long kAdd = 1;
+    askWindowManager(display_, window, "_NET_WM_STATE",
+                     {kAdd, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                      static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), kFromPager});
+}
+
+void XClient::showDesktop(int desktop)
+{
+    askWindowManager(display_, DefaultRootWindow(display_), "_NET_CURRENT_DESKTOP", {desktop, CurrentTime});
+}
+
+void XClient::setResources(const std::string& resources)
+{
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
     XSync(display_, False);
 }
 

@@ -27,7 +27,7 @@ class Process {
 public:
     // Runs argv[0] (searched on PATH) with the current environment, where
     // `display` replaces DISPLAY (an empty `display` removes it) and
-    // `environment` adds NAME=VALUE entries.
+    // `environment`'s NAME=VALUE entries replace or add to what it has.
     Process(const std::vector<std::string>& argv, const std::string& display,
             const std::vector<std::string>& environment = {});
     ~Process();
@@ -107,6 +107,9 @@ public:
     void moveTo(int x, int y);
     // Presses and releases a mouse button (1 is the left one) at (x, y).
     void click(int x, int y, unsigned int button = 1);
+    // The two halves of a click, for a press held or dragged.
+    void press(int x, int y, unsigned int button = 1);
+    void release(int x, int y, unsigned int button = 1);
     // Presses and releases the key; false if the keyboard has no such key.
     bool pressKey(KeySymbol key);
     // What a window manager sends when the user closes the window.
@@ -119,6 +122,15 @@ public:
     // when they bring it back.
     void unmap(WindowId window);
     void map(WindowId window);
+    // What a pager or a task bar asks a window manager for: iconify the
+    // window, bring it back (activate it), maximise it, and show workspace
+    // `desktop` (counted from 0).
+    void iconify(WindowId window);
+    void activate(WindowId window);
+    void maximise(WindowId window);
+    void showDesktop(int desktop);
+    // Sets the root window's resources, as xrdb does (Xft.dpi: 192...).
+    void setResources(const std::string& resources);
 
     // A plain window of this client's own, mapped, in one flat colour; it is
     // destroyed with the client.

@@ -2,8 +2,8 @@
 // desktop: what its window tells the window manager and docks, that it takes
 // no CPU while nobody can see it, that stopping it (Ctrl+Z, a debugger) never
 // holds up another client, that resizes past its limit at any moment never
-// end it, and its menu under a real window manager with another client's
-// window beside it.
+// end it, and its menu and its hidden window under real window managers,
+// one of them compositing.
 #include "session_test.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +202,8 @@ TEST_F(Desktop, ResizesPastTheLimitAtRandomMomentsNeverEndIt)
     EXPECT_EQ(session_->program().output(), "");
 }
 
-class WindowManaged : public Desktop {
+// Under a real window manager: openbox, and mutter, which composites.
+class WindowManaged : public Desktop, public ::testing::WithParamInterface<WindowManager> {
 protected:
     void SetUp() override
     {
@@ -210,17 +211,20 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         bool missing = false;
-        const std::string failure = session_->startWindowManager(missing);
+        const std::string failure = session_->startWindowManager(GetParam(), missing);
         if (missing)
             GTEST_SKIP() << failure;
         ASSERT_TRUE(succeeded(failure));
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManaged, ::testing::Values(WindowManager::kOpenbox, WindowManager::kMutter),
+                         [](const auto& info) { return std::string(windowManagerName(info.param)); });
+
 // Under a window manager, beside another client's window: the menu shows its
 // entries when it first opens, and a press on the other window, or on the
 // desktop, closes it without a choice, as on any desktop.
-TEST_F(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindowOrTheDesktop)
+TEST_P(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindowOrTheDesktop)
 {
     const Rect other = {400, 100, 200, 200};
     session_->x().createWindow(other);
@@ -246,5 +250,137 @@ TEST_F(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindowOrTheDeskto
     ASSERT_TRUE(succeeded(session_->choose(kQuit)));
     EXPECT_EQ(session_->program().waitForExit(kExitLimit), std::optional<int>(0));
 }
+
+// Pressing, dragging to an entry and releasing there chooses that entry,
+// wherever the window is on the screen and however far from its corner:
+// near it, far from it, and maximised under the window manager's title bar.
+TEST_P(WindowManaged, PressDragAndReleaseChoosesTheEntryUnderTheRelease)
+{
+    ASSERT_TRUE(succeeded(session_->start("240x240+10+10")));
+    const std::pair<int, int> places[] = {{10, 10}, {380, 200}};
+    for (int place = 0; place < 3; ++place) {
+        if (place < 2)
+            session_->x().place(session_->window(), places[place].first, places[place].second);
+        else
+            session_->x().maximise(session_->window());
+        // The window is where the window manager put it once it draws there.
+        ASSERT_TRUE(succeeded(session_->watchFor(Setting::kStart))) << "place " << place;
+        ASSERT_TRUE(succeeded(session_->readPlace())) << "place " << place;
+        const std::pair<Entry, Setting> steps[] = {{kReverseCulling, Setting::kReversed},
+                                                   {kReverseCulling, Setting::kStart},
+                                                   {kToggleCulling, Setting::kCullingOff},
+                                                   {kToggleCulling, Setting::kStart}};
+        for (const auto& [entry, showing] : steps) {
+            ASSERT_TRUE(succeeded(session_->chooseByDragging(entry, session_->inWindow(0.2, 0.2)))) << "place " << place;
+            ASSERT_TRUE(succeeded(session_->watchFor(showing))) << "place " << place << ", " << settingName(showing);
+        }
+    }
+    ASSERT_TRUE(succeeded(session_->chooseByDragging(kQuit, session_->inWindow(0.3, 0.3))));
+    EXPECT_EQ(session_->program().waitForExit(kExitLimit), std::optional<int>(0));
+}
+
+// A menu opened by a press held a while, then released where it was pressed,
+// stays open, and a press outside it closes it without a choice.
+TEST_P(WindowManaged, MenuOpenedByALongPressClosesOnAPressOutside)
+{
+    ASSERT_TRUE(succeeded(session_->start("240x320+10+10")));
+    for (const auto hold : {600ms, 1000ms}) {
+        const auto [x, y] = session_->inWindow(0.3, 0.2);
+        session_->x().press(x, y);
+        const std::optional<WindowId> menu = session_->x().waitForPopup(after(kWindowLimit));
+        ASSERT_TRUE(menu) << hold.count() << " ms: no menu appeared";
+        std::this_thread::sleep_for(hold);
+        session_->x().release(x, y);
+        EXPECT_TRUE(succeeded(session_->watchMenuShowItsEntries(*menu))) << hold.count() << " ms";
+
+        session_->x().click(kScreenWidth - 10, kScreenHeight - 10);
+        EXPECT_TRUE(session_->x().waitUntilHidden(*menu, after(kWindowLimit)))
+            << hold.count() << " ms: the menu stayed open";
+        EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart))) << hold.count() << " ms";
+    }
+    EXPECT_TRUE(succeeded(session_->quitWithUp()));
+}
+
+// Iconified, or on another workspace, the window cannot be seen even where a
+// compositing window manager keeps it mapped: the program takes no CPU, and
+// spins on when the window is shown again.
+TEST_P(WindowManaged, TakesNoCpuIconifiedOrOnAnotherWorkspace)
+{
+    constexpr double kMostShare = 0.05;
+    ASSERT_TRUE(succeeded(session_->start(kGeometry)));
+    const WindowId window = session_->window();
+    for (const bool iconified : {true, false}) {
+        const char* how = iconified ? "iconified" : "on another workspace";
+        if (iconified)
+            session_->x().iconify(window);
+        else
+            session_->x().showDesktop(1);
+        std::this_thread::sleep_for(300ms);
+        const double share = coreShare(session_->program(), 2000ms);
+        EXPECT_LT(share, kMostShare) << "the program used " << 100 * share << " % of a core " << how;
+
+        if (iconified)
+            session_->x().activate(window);
+        else
+            session_->x().showDesktop(0);
+        EXPECT_TRUE(framesChange(*session_, 3)) << "the box did not spin on once shown, " << how;
+    }
+    EXPECT_TRUE(succeeded(session_->quitWithUp()));
+}
+
+struct ScreenCase {
+    const char* name;
+    int screenWidth, screenHeight;
+    const char* resources; // the root window's, as xrdb sets them
+    Rect window;           // x and y are checked where they are not -1
+    int entryHeight;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DefaultWindow : public ::testing::TestWithParam<ScreenCase> {};
+
+// With no -geometry, on a screen too small for the 300 x 300 default the
+// window covers the screen, as on a handheld, and on a scaled desktop the
+// window and the menu's entries are larger; the box shows whole, and the
+// menu's entries can be read and chosen.
+TEST_P(DefaultWindow, FitsTheScreenAndTheDesktopsScale)
+{
+    const ScreenCase& c = GetParam();
+    ProgramSession session({QUENNIC_PROGRAM}, c.screenWidth, c.screenHeight);
+    if (!session.hasServer())
+        GTEST_SKIP() << session.serverFailure();
+    ASSERT_TRUE(succeeded(session.connect()));
+    session.x().setResources(c.resources);
+    ASSERT_TRUE(succeeded(session.startWith({})));
+    const Rect& window = session.rect();
+    EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(c.window.width, c.window.height));
+    if (c.window.x >= 0) {
+        EXPECT_EQ(std::make_pair(window.x, window.y), std::make_pair(c.window.x, c.window.y));
+    }
+    EXPECT_TRUE(succeeded(session.watchFor(Setting::kStart)));
+
+    WindowId menu = 0;
+    Rect rect;
+    const auto [x, y] = session.inWindow(0.2, 0.2);
+    ASSERT_TRUE(succeeded(session.openMenu(x, y, menu, rect)));
+    // Three entries and freeglut's border of 2 pixels above and below.
+    EXPECT_EQ((rect.height - 4) / 3, c.entryHeight);
+    EXPECT_TRUE(succeeded(session.watchMenuShowItsEntries(menu)));
+    const auto [quitX, quitY] = entryCentre(rect, kQuit);
+    session.x().click(quitX, quitY);
+    EXPECT_EQ(session.program().waitForExit(kExitLimit), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DefaultWindow,
+    ::testing::Values(ScreenCase{"PortraitHandheld", 240, 320, "", {0, 0, 240, 320}, 25},
+                      ScreenCase{"LandscapeHandheld", 320, 240, "", {0, 0, 320, 240}, 25},
+                      ScreenCase{"Desktop96Dpi", 640, 480, "Xft.dpi:\t96\n", {-1, -1, 300, 300}, 25},
+                      ScreenCase{"Desktop192Dpi", 3840, 2160, "Xft.antialias:\t1\nXft.dpi:\t192\n", {-1, -1, 600, 600}, 31}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
