@@ -7,6 +7,7 @@
 #include "desktop.h"
 #include "desktop_x11.h"
 
+#include "options.h"
 #include "scene.h"
 #include "setup.h"
 #include "window_limit.h"
@@ -24,14 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kIndirectOption = "-indirect";
-constexpr const char* kDisplayOption = "-display";
 
 // GLX requests that make a context: glXCreateContext, glXCreateNewContext
 // and glXCreateContextAttribsARB.
@@ -216,40 +215,34 @@ void menuStatus(int status, int /*x*/, int /*y*/)
     }
 }
 
-// One 32-bit item of a window's property, if it has one of this type.
-bool readCardinal(Display* display, Window window, const char* name, Atom type, unsigned long& value)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type,
-                                         &actualType, &format, &count, &after, &data) == Success &&
-                      actualType == type && format == 32 && count == 1;
-    if (read)
-        value = *reinterpret_cast<unsigned long*>(data);
-    if (data != nullptr)
-        XFree(data);
-    return read;
-}
+// The atoms of what the window manager says of the window: the properties
+// in which it says whether the window is seen (the last is the root's), and
+// the state that says the window is hidden. Interned in joinDesktop().
+enum WindowManagerAtom { kWmState, kNetWmState, kNetWmDesktop, kNetCurrentDesktop, kNetWmStateHidden, kAtomCount };
+constexpr const char* kWindowManagerAtomNames[kAtomCount] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
+                                                             "_NET_CURRENT_DESKTOP", "_NET_WM_STATE_HIDDEN"};
+Atom windowManagerAtoms[kAtomCount] = {};
 
-bool hasNetWmState(Display* display, Window window, const char* state)
+// A window's property as the 32-bit items Xlib hands back as longs; empty
+// if the window has no such property of this type.
+std::vector<unsigned long> readProperty(Display* display, Window window, WindowManagerAtom property, Atom type)
 {
+    // More items than any window manager sets in these properties.
+    constexpr long kMostItems = 64;
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
-                           &actualType, &format, &count, &after, &data) == Success &&
-        actualType == XA_ATOM && format == 32) {
-        const Atom wanted = XInternAtom(display, state, False);
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, windowManagerAtoms[property], 0, kMostItems, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        actualType == type && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        items.assign(longs, longs + count);
     }
     if (data != nullptr)
         XFree(data);
-    return found;
+    return items;
 }
 
 // Compositing window managers keep an iconified window, or one on another
@@ -257,16 +250,18 @@ bool hasNetWmState(Display* display, Window window, const char* state)
 // the window's and the root's properties instead.
 bool windowManagerHidesWindow(Display* display)
 {
-    unsigned long state = 0, desktop = 0, current = 0;
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    if (readCardinal(display, programWindow, "WM_STATE", wmState, state) && state == kIconicState)
+    const std::vector<unsigned long> state = readProperty(display, programWindow, kWmState, windowManagerAtoms[kWmState]);
+    if (!state.empty() && state[0] == kIconicState)
         return true;
-    if (hasNetWmState(display, programWindow, "_NET_WM_STATE_HIDDEN"))
+    const std::vector<unsigned long> netState = readProperty(display, programWindow, kNetWmState, XA_ATOM);
+    if (std::find(netState.begin(), netState.end(), windowManagerAtoms[kNetWmStateHidden]) != netState.end())
         return true;
-    return readCardinal(display, programWindow, "_NET_WM_DESKTOP", XA_CARDINAL, desktop) &&
-           desktop != kAllDesktops &&
-           readCardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP", XA_CARDINAL, current) &&
-           desktop != current;
+    const std::vector<unsigned long> desktop = readProperty(display, programWindow, kNetWmDesktop, XA_CARDINAL);
+    if (desktop.empty() || desktop[0] == kAllDesktops)
+        return false;
+    const std::vector<unsigned long> current =
+        readProperty(display, DefaultRootWindow(display), kNetCurrentDesktop, XA_CARDINAL);
+    return !current.empty() && desktop[0] != current[0];
 }
 
 void spinWhileSeen()
@@ -291,15 +286,13 @@ void windowStatus(int state)
     spinWhileSeen();
 }
 
-// The properties in which the window manager says whether the window is seen.
-constexpr const char* kWindowManagerProperties[] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
-                                                     "_NET_CURRENT_DESKTOP"};
-Atom windowManagerAtoms[std::size(kWindowManagerProperties)] = {};
+// The properties come first among the atoms.
+constexpr int kWatchedProperties = kNetWmStateHidden;
 
 bool isWindowManagerProperty(const XPropertyEvent& event)
 {
-    return std::find(std::begin(windowManagerAtoms), std::end(windowManagerAtoms), event.atom) !=
-           std::end(windowManagerAtoms);
+    const Atom* watched = windowManagerAtoms;
+    return std::find(watched, watched + kWatchedProperties, event.atom) != watched + kWatchedProperties;
 }
 
 // Adds property changes to what this client hears of a window, keeping what
@@ -422,8 +415,8 @@ void joinDesktop()
     glutMenuStatusFunc(menuStatus);
     glutWindowStatusFunc(windowStatus);
 
-    for (std::size_t i = 0; i < std::size(kWindowManagerProperties); ++i)
-        windowManagerAtoms[i] = XInternAtom(display, kWindowManagerProperties[i], False);
+    for (int i = 0; i < kAtomCount; ++i)
+        windowManagerAtoms[i] = XInternAtom(display, kWindowManagerAtomNames[i], False);
     hearProperties(display, programWindow);
     hearProperties(display, DefaultRootWindow(display));
     hiddenByWindowManager = windowManagerHidesWindow(display);

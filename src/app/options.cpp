@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kHelpOption = "--help";
 constexpr const char* kVersionOption = "--version";
 constexpr const char* kGeometryOption = "-geometry";
-constexpr const char* kDisplayOption = "-display";
 
 // How much of a refused value the error line shows.
 constexpr std::size_t kShownLength = 40;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <optional>
 
+// freeglut's option that names the X display, which takes the next argument.
+constexpr const char* kDisplayOption = "-display";
+
 // The range of a window position in the X protocol.
 constexpr int kMinWindowPosition = -32768;
 constexpr int kMaxWindowPosition = 32767;

@@ -118,6 +118,17 @@ std::pair<int, int> ProgramSession::inWindow(double fx, double fy) const
 std::string ProgramSession::openMenu(int x, int y, WindowId& menu, Rect& menuRect)
 {
     x_->click(x, y);
+    return waitForMenu(menu, menuRect);
+}
+
+std::string ProgramSession::pressForMenu(int x, int y, WindowId& menu, Rect& menuRect)
+{
+    x_->press(x, y);
+    return waitForMenu(menu, menuRect);
+}
+
+std::string ProgramSession::waitForMenu(WindowId& menu, Rect& menuRect)
+{
     const std::optional<WindowId> window = x_->waitForPopup(after(kWindowLimit));
     if (!window)
         return "no menu appeared";
@@ -154,19 +165,17 @@ std::string ProgramSession::choose(Entry entry, std::pair<int, int> at)
 
 std::string ProgramSession::chooseByDragging(Entry entry, std::pair<int, int> at)
 {
-    x_->press(at.first, at.second);
-    const std::optional<WindowId> menu = x_->waitForPopup(after(kWindowLimit));
-    if (!menu)
-        return "no menu appeared";
-    const std::optional<Rect> rect = x_->geometry(*menu);
-    if (!rect)
-        return "the menu went away";
+    WindowId menu = 0;
+    Rect rect;
+    const std::string failure = pressForMenu(at.first, at.second, menu, rect);
+    if (!failure.empty())
+        return failure;
     // Down the menu's left half, as a hand drags, to the entry's middle.
-    const auto [entryX, entryY] = entryCentre(*rect, entry);
-    x_->moveTo(rect->x + rect->width / 4, rect->y + rect->height / 2);
+    const auto [entryX, entryY] = entryCentre(rect, entry);
+    x_->moveTo(rect.x + rect.width / 4, rect.y + rect.height / 2);
     x_->moveTo(entryX, entryY);
     x_->release(entryX, entryY);
-    return x_->waitUntilHidden(*menu, after(kWindowLimit)) ? "" : "the menu stayed open";
+    return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 
 std::string ProgramSession::quitWithUp()

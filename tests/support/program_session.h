@@ -75,6 +75,8 @@ public:
     std::string start(const std::string& geometry) { return startWith({"-geometry", geometry}); }
     // Presses the left button at (x, y) and waits for the menu to appear.
     std::string openMenu(int x, int y, WindowId& menu, Rect& menuRect);
+    // The same, with the button left down until x().release().
+    std::string pressForMenu(int x, int y, WindowId& menu, Rect& menuRect);
     // Watches the open menu, with the pointer left where it is, until it
     // shows its three entries as three lines of text.
     std::string watchMenuShowItsEntries(WindowId menu);
@@ -109,6 +111,8 @@ public:
     const Rect& rect() const { return rect_; }
 
 private:
+    // Waits for the menu to appear, and reads where it is.
+    std::string waitForMenu(WindowId& menu, Rect& menuRect);
     // Captures and fits each new frame the window shows, handing it and its
     // fit to `next` until `next` gives an answer, kFramesToSettle frames have
     // been fitted or kFrameLimit has passed; gives that answer, or none, and

@@ -286,15 +286,15 @@ TEST_P(WindowManaged, MenuOpenedByALongPressClosesOnAPressOutside)
     ASSERT_TRUE(succeeded(session_->start("240x320+10+10")));
     for (const auto hold : {600ms, 1000ms}) {
         const auto [x, y] = session_->inWindow(0.3, 0.2);
-        session_->x().press(x, y);
-        const std::optional<WindowId> menu = session_->x().waitForPopup(after(kWindowLimit));
-        ASSERT_TRUE(menu) << hold.count() << " ms: no menu appeared";
+        WindowId menu = 0;
+        Rect rect;
+        ASSERT_TRUE(succeeded(session_->pressForMenu(x, y, menu, rect))) << hold.count() << " ms";
         std::this_thread::sleep_for(hold);
         session_->x().release(x, y);
-        EXPECT_TRUE(succeeded(session_->watchMenuShowItsEntries(*menu))) << hold.count() << " ms";
+        EXPECT_TRUE(succeeded(session_->watchMenuShowItsEntries(menu))) << hold.count() << " ms";
 
         session_->x().click(kScreenWidth - 10, kScreenHeight - 10);
-        EXPECT_TRUE(session_->x().waitUntilHidden(*menu, after(kWindowLimit)))
+        EXPECT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit)))
             << hold.count() << " ms: the menu stayed open";
         EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart))) << hold.count() << " ms";
     }
