@@ -33,11 +33,10 @@ namespace {
 constexpr const char* kIndirectOption = "-indirect";
 
 // GLX requests that make a context: glXCreateContext, glXCreateNewContext
-// and glXCreateContextAttribsARB.
+// and glXCreateContextAttribsARB. Other extensions number their requests
+// from 1 as well (MIT-SHM's PutImage, which shows Mesa's software frames,
+// is 3 too), so these count only under GLX's major request code.
 constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
-
-// The first extension's major request code; core requests are below it.
-constexpr int kFirstExtensionRequest = 128;
 
 // How long the program waits between tries to grab the pointer for the
 // open menu while another client holds it, in milliseconds.
@@ -54,6 +53,8 @@ constexpr unsigned long kAllDesktops = 0xFFFFFFFFUL;
 constexpr unsigned long kIconicState = 3;
 
 bool indirectAsked = false;
+// GLX's major request code on the program's X server; 0 while not known.
+int glxRequestCode = 0;
 DesktopScreen screen;
 Window programWindow = None;
 int menuGlutWindow = 0;
@@ -72,7 +73,7 @@ constexpr const char* kNoContextMessage = "Unable to create OpenGL";
 
 bool createsContext(const XErrorEvent& error)
 {
-    if (error.request_code < kFirstExtensionRequest)
+    if (glxRequestCode == 0 || error.request_code != glxRequestCode)
         return false;
     for (int request : kGlxCreateContextRequests)
         if (error.minor_code == request)
@@ -80,25 +81,21 @@ bool createsContext(const XErrorEvent& error)
     return false;
 }
 
-void reportNoIndirectContext(const char* detail)
+[[noreturn]] void endWithNoIndirectContext(const char* detail)
 {
-    std::fprintf(stderr, "quennic: the X server cannot make the indirect OpenGL context %s asks for%s; run without %s\n",
-                 kIndirectOption, detail, kIndirectOption);
+    endWithError("the X server cannot make the indirect OpenGL context %s asks for%s; run without %s", kIndirectOption,
+                 detail, kIndirectOption);
 }
 
 // freeglut's fatal errors, in the program's own words where it has them.
-// freeglut goes on after this handler, so it ends the program itself, at
-// once: the libraries' exit handlers would close the X connection and so
-// report an X error still on its way as well.
+// freeglut would go on after this handler, so the program ends here.
 void reportGlutError(const char* format, va_list arguments)
 {
     char message[512] = "";
     std::vsnprintf(message, sizeof message, format, arguments);
     if (indirectAsked && std::strncmp(message, kNoContextMessage, std::strlen(kNoContextMessage)) == 0)
-        reportNoIndirectContext("");
-    else
-        std::fprintf(stderr, "quennic: %s\n", message);
-    std::_Exit(1);
+        endWithNoIndirectContext("");
+    endWithError("%s", message);
 }
 
 // Xlib's own handler writes seven lines of protocol detail and exits; this
@@ -109,12 +106,10 @@ int reportXError(Display* display, XErrorEvent* error)
     char text[256] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     if (createsContext(*error) && indirectAsked)
-        reportNoIndirectContext((std::string(" (") + text + ")").c_str());
-    else if (createsContext(*error))
-        std::fprintf(stderr, "quennic: the X server cannot make an OpenGL context (%s)\n", text);
-    else
-        std::fprintf(stderr, "quennic: X error: %s (request %d.%d)\n", text, error->request_code, error->minor_code);
-    std::exit(1);
+        endWithNoIndirectContext((std::string(" (") + text + ")").c_str());
+    if (createsContext(*error))
+        endWithError("the X server cannot make an OpenGL context (%s)", text);
+    endWithError("X error: %s (request %d.%d)", text, error->request_code, error->minor_code);
 }
 
 // Tells window managers that honour size hints never to make the window
@@ -333,6 +328,17 @@ double resourceDpi(Display* display)
 
 } // namespace
 
+void endWithError(const char* format, ...)
+{
+    char message[512] = "";
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "quennic: %s\n", message);
+    std::_Exit(1);
+}
+
 void setWindowIcon(Display* display, Window window)
 {
     const std::vector<unsigned long> icon(kIconData, kIconData + kIconDataLength);
@@ -351,10 +357,14 @@ void prepareDesktop(int argc, char** argv)
     glutInitErrorFunc(reportGlutError);
     XSetErrorHandler(reportXError);
 
-    // The screen and the desktop's scale, from a connection of its own: GLUT
+    // The screen, the desktop's scale and GLX's request code (the same on
+    // every connection to the server), from a connection of its own: GLUT
     // opens its own only in glutInit, and the window's size is asked before
     // that connection is known. Where it cannot connect, glutInit says why.
     if (Display* display = XOpenDisplay(displayName)) {
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, "GLX", &glxRequestCode, &event, &error))
+            glxRequestCode = 0;
         const double dpi = resourceDpi(display);
         screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
                   dpi > 0.0 ? dpi / kBaseDpi : 1.0};

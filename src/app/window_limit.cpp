@@ -12,12 +12,17 @@ int maxWindowWidth = kMaxWindowSide;
 int maxWindowHeight = kMaxWindowSide;
 bool windowTooLarge = false;
 
+int rendererSide(int reported)
+{
+    return reported > 0 ? std::min(reported, kMaxWindowSide) : kMaxWindowSide;
+}
+
 void findWindowLimit()
 {
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    rendererMaxWidth = std::min<int>(dims[0], kMaxWindowSide);
-    rendererMaxHeight = std::min<int>(dims[1], kMaxWindowSide);
+    rendererMaxWidth = rendererSide(dims[0]);
+    rendererMaxHeight = rendererSide(dims[1]);
     maxWindowWidth = rendererMaxWidth;
     maxWindowHeight = rendererMaxHeight;
 }

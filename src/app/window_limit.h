@@ -42,6 +42,11 @@ extern int maxWindowHeight;
 // reshape, read by the display, which then draws nothing.
 extern bool windowTooLarge;
 
+// The renderer's limit on a side from what it reports as its largest
+// viewport's: that, within X's limit. A side of 0 or less, which no renderer
+// can mean, leaves X's limit, and the window is never asked down to nothing.
+int rendererSide(int reported);
+
 // Sets the renderer's limit, and the program's to it; needs a current context.
 void findWindowLimit();
 

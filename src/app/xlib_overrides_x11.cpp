@@ -33,11 +33,15 @@
 
 namespace {
 
-// The real Xlib function of this name, of the type of `ours`.
+// The real Xlib function of this name, of the type of `ours`. Without it
+// the call cannot be answered at all, so the program ends, saying which.
 template <typename Function>
 Function* real(Function* /*ours*/, const char* name)
 {
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+    void* found = dlsym(RTLD_NEXT, name);
+    if (found == nullptr)
+        endWithError("no %s in the X library: %s", name, dlerror());
+    return reinterpret_cast<Function*>(found);
 }
 
 bool isProgramWindow(const XTextProperty* name)

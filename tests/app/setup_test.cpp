@@ -380,6 +380,18 @@ TEST(DefaultWindow, IsGlutsSquareScaledByTheDesktopOrTheScreenItDoesNotFit)
     }
 }
 
+// What the renderer reports as its largest viewport, within X's limit; a
+// report of nothing leaves X's limit rather than a window of no size.
+TEST(RendererLimit, IsTheLargestViewportWithinXsLimit)
+{
+    const std::pair<int, int> cases[] = {
+        {16384, 16384}, {1, 1}, {kMaxWindowSide, kMaxWindowSide}, {40000, kMaxWindowSide},
+        {0, kMaxWindowSide}, {-1, kMaxWindowSide},
+    };
+    for (const auto& [reported, side] : cases)
+        EXPECT_EQ(rendererSide(reported), side) << "reported " << reported;
+}
+
 // A window made larger than the renderer draws while the program runs is
 // asked back within the limit, from the size it has by then, and no frame is
 // drawn or swapped until the reshape that says it fits.
