@@ -6,8 +6,9 @@
 import assert from 'node:assert/strict';
 import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync,
          writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join, normalize } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
@@ -156,6 +157,52 @@ test('once opened, the page opens and runs with no network', async () => {
     await page.choose('Reverse Culling');
     await page.watchFor('reversed');
   });
+});
+
+// Serves every file under `root`, folders too, as a plain static server
+// does; resolves to its URL and a function that stops it.
+async function serveFolders(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const server = createServer((request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    try {
+      const body = readFileSync(join(root, normalize(path)));
+      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+                                'Cache-Control': 'no-cache' }).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`,
+           stop: () => { server.closeAllConnections(); server.close(); } };
+}
+
+test('two copies in two folders of one site each open with no network, once both were opened', async () => {
+  const root = mkdtempSync(join(tmpdir(), 'quennic-folders-'));
+  let server = null;
+  try {
+    for (const folder of ['one', 'two']) cpSync(process.env.QUENNIC_WEB_DIR, join(root, folder), { recursive: true });
+    server = await serveFolders(root);
+    await served.withPage({ url: `${server.url}one/` }, async (page) => {
+      await waitForWorker(page);
+      await page.driver.goto(`${server.url}two/`);
+      await page.waitForStart();
+      await waitForWorker(page);
+      await waitUntil(async () => (await cacheNames(page)).length === 2, 'a cache for each folder');
+      server.stop();
+      for (const folder of ['one', 'two']) {
+        await page.driver.goto(`${server.url}${folder}/`);
+        await page.waitForStart();
+        await page.watchFor('start');
+      }
+    });
+  } finally {
+    server?.stop();
+    rmSync(root, { recursive: true, force: true });
+  }
 });
 
 test('a new build replaces the old one whole on the next visit, and its old cache is deleted', async () => {
