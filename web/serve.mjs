@@ -8,14 +8,16 @@
 // Only the files directly in DIRECTORY are served, and only to GET and
 // HEAD; a symbolic link is followed only to a file in DIRECTORY itself.
 // Each file is read once per version and kept in memory with its gzip and
-// brotli forms, so what a client can make the server hold does not grow
-// with what it asks for. As it may face a whole network, a client has a
+// brotli forms for as long as it is in DIRECTORY, so what a client can make
+// the server hold does not grow with what it asks for, nor with the builds
+// that replace each other there while it runs. As it may face a whole network, a client has a
 // few seconds for its request, a connection gets one answer at a time and
 // the next only once the client takes it, and connections past a cap are
 // closed at once.
 
 import { createHash } from 'node:crypto';
 import { constants } from 'node:fs';
+import { watch } from 'node:fs';
 import { open, realpath, stat } from 'node:fs/promises';
 import { STATUS_CODES, createServer } from 'node:http';
 import { networkInterfaces } from 'node:os';
@@ -37,6 +39,12 @@ const kIdleTimeout = 5000;
 // How often node looks for requests past those times.
 const kTimeoutCheckInterval = 500;
 const kMaxConnections = 256;
+
+// A file up to this size is compressed before its first answer, in a fifth
+// of a second at most (the page's files are a tenth of it or less); a
+// larger one is sent as it is until its compressed forms are made, away
+// from the requests, which never wait for them.
+const kCompressFirst = 256 * 1024;
 
 // The types served, and whether they are worth compressing.
 const kTypes = {
@@ -129,20 +137,30 @@ function fileFor(directory, target) {
 const gzipAsync = promisify(gzip);
 const brotliAsync = promisify(brotliCompress);
 
+// The compressed forms of a file's body that are smaller than it.
+async function compressedForms(body, tag) {
+  const [gzipped, brotli] = await Promise.all([
+    gzipAsync(body, { level: 9 }),
+    brotliAsync(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11,
+                                  [zlibConstants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
+  ]);
+  const forms = {};
+  if (brotli.length < body.length) forms.br = { body: brotli, etag: `"${tag}-br"` };
+  if (gzipped.length < body.length) forms.gzip = { body: gzipped, etag: `"${tag}-gz"` };
+  return forms;
+}
+
 // A served file as it was when read: its forms by content coding, each with
-// its body and entity tag, and the headers all of them share.
+// its body and entity tag, and the headers all of them share. A large
+// file's compressed forms join its entry once they are made.
 async function makeEntry(name, body) {
   const { type, compress } = kTypes[extname(name)];
   const tag = createHash('sha256').update(body).digest('base64url').slice(0, 22);
   const forms = { identity: { body, etag: `"${tag}"` } };
-  if (compress) {
-    const [gzipped, brotli] = await Promise.all([
-      gzipAsync(body, { level: 9 }),
-      brotliAsync(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11,
-                                    [zlibConstants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
-    ]);
-    if (brotli.length < body.length) forms.br = { body: brotli, etag: `"${tag}-br"` };
-    if (gzipped.length < body.length) forms.gzip = { body: gzipped, etag: `"${tag}-gz"` };
+  if (compress && body.length <= kCompressFirst) {
+    Object.assign(forms, await compressedForms(body, tag));
+  } else if (compress) {
+    compressedForms(body, tag).then((compressed) => Object.assign(forms, compressed), () => {});
   }
   const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
   if (compress) headers.Vary = 'Accept-Encoding';
@@ -152,8 +170,23 @@ async function makeEntry(name, body) {
 
 // The files read so far, by real path: the version read (from its stat) and
 // the entry, or the promise of it while it is being read, so that many
-// requests for a new file read it once. A changed file replaces its entry.
+// requests for a new file read it once. A changed file replaces its entry,
+// and a file that changes or goes in the directory drops it (read again if
+// it is asked for again).
 const entries = new Map();
+
+function forgetChanges(directory) {
+  try {
+    watch(directory, { persistent: false }, (event, name) => {
+      if (name === null) entries.clear();
+      else entries.delete(join(directory, name));
+    }).on('error', () => entries.clear());
+  } catch {
+    // NOTE: where the directory cannot be watched (out of inotify watches),
+    // entries are still replaced when their files change, but those of
+    // deleted files stay.
+  }
+}
 
 function versionOf(stats) {
   return `${stats.dev}:${stats.ino}:${stats.size}:${stats.mtimeMs}:${stats.ctimeMs}`;
@@ -345,6 +378,7 @@ try {
 } catch {
   usage(`no index.html in ${options.directory}: build the page first`);
 }
+forgetChanges(directory);
 
 const server = createServer({
   headersTimeout: kHeadersTimeout,

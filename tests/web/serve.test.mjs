@@ -315,6 +315,49 @@ test('clients pipelining thousands of requests and reading none hold little of t
   }), `the server's memory did not come back (${(residentMiB(server.pid) - before).toFixed(0)} MiB more)`);
 });
 
+test('a large file is answered at once as it is, and compressed away from the requests for later answers',
+     async () => {
+  // 4 MB of text as compressible as random words: brotli's best takes seconds.
+  const large = `var words = '${randomBytes(3 << 20).toString('base64')}';\n`;
+  await writeFile(join(root, 'page', 'large.js'), large);
+  try {
+    const first = await within(2000, fetchRaw('GET', '/large.js', { 'Accept-Encoding': 'br' }),
+                               'the first answer waited for brotli');
+    assert.deepEqual([first.status, first.headers['content-encoding'], first.body.length],
+                     [200, undefined, large.length]);
+    await within(60000, (async () => {
+      for (;;) {
+        const later = await fetchRaw('GET', '/large.js', { 'Accept-Encoding': 'br' });
+        if (later.headers['content-encoding'] === 'br') {
+          assert.equal(later.body, large);
+          return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    })(), 'the file was never sent compressed');
+  } finally {
+    await rm(join(root, 'page', 'large.js'));
+  }
+});
+
+test('files deleted after they were served leave the server\'s memory', async () => {
+  await fetchRaw('GET', '/index.js');
+  const before = residentMiB(server.pid);
+  // 100 builds' worth of 400 kB files, each served once and then deleted.
+  for (let i = 0; i < 100; ++i) {
+    const file = join(root, 'page', `build-${i}.png`);
+    await writeFile(file, randomBytes(400 * 1024));
+    assert.equal((await fetchRaw('GET', `/build-${i}.png`)).status, 200);
+    await rm(file);
+  }
+  assert.equal((await fetchRaw('GET', '/build-0.png')).status, 404);
+  await within(30000, new Promise((resolve) => {
+    const poll = setInterval(() => {
+      if (residentMiB(server.pid) - before < 20) { clearInterval(poll); resolve(); }
+    }, 200);
+  }), `the server kept the deleted files (${(residentMiB(server.pid) - before).toFixed(0)} MiB more)`);
+});
+
 test('--help gives the usage and the directory served by default', () => {
   const serve = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
   const result = spawnSync(process.execPath, [serve, '--help'], { encoding: 'utf8' });
