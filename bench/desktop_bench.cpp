@@ -282,7 +282,7 @@ void hidden(const Options& options, XServer& server, XClient& x)
         std::this_thread::sleep_for(span);
         const long long used = std::llround((program->cpuSeconds() - before) * static_cast<double>(perSecond));
         std::printf("%-10s %6lld ticks of CPU in %.0f s (%lld a second): %5.1f %% of a core\n", state, used,
-                    options.seconds, perSecond, 100.0 * static_cast<double>(used) / (options.seconds * perSecond));
+                    options.seconds, perSecond, 100.0 * static_cast<double>(used) / (options.seconds * static_cast<double>(perSecond)));
     };
     measure("shown");
     x.unmap(window);

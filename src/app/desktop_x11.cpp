@@ -129,9 +129,9 @@ void limitWindowSize(Display* display, Window window)
 
 // freeglut numbers windows in the order they are made, and glutCreateMenu
 // makes the menu's window right after the program's window.
-int menuWindowOf(int programWindow)
+int menuWindowOf(int programGlutWindow)
 {
-    return programWindow + 1;
+    return programGlutWindow + 1;
 }
 
 // The menu's window is made at 300 x 300, and Mesa's software renderer

@@ -107,8 +107,8 @@ TEST_P(StartFrame, ShowsOnlyTheFrontFaceSquareAndCentred)
 
 INSTANTIATE_TEST_SUITE_P(PortraitAndLandscape, StartFrame,
                          ::testing::Values(std::make_pair(240, 320), std::make_pair(320, 240)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& test) {
+                             return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
                          });
 
 struct FrameCase {
@@ -142,8 +142,8 @@ TEST_P(Frames, MatchTheModelOfTheBox)
             ASSERT_NE(image.at(x, y), Colour::kOther) << "(" << x << ", " << y << ") is not a flat colour";
 
     View view;
-    view.xrot = kXRotationStep * c.idleSteps;
-    view.yrot = kYRotationStep * c.idleSteps;
+    view.xrot = kXRotationStep * static_cast<float>(c.idleSteps);
+    view.yrot = kYRotationStep * static_cast<float>(c.idleSteps);
     view.culling = !c.cullingOff;
     view.ccwFront = !c.reversed;
     view.width = width_;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"steps_40", 40, false, false}, FrameCase{"steps_40_reversed", 40, true, false},
                       FrameCase{"steps_77", 77, false, false}, FrameCase{"steps_77_culling_off", 77, false, true},
                       FrameCase{"steps_123", 123, false, false}, FrameCase{"steps_123_reversed", 123, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramTest, ReversedStartFrameShowsOnlyTheInsideOfTheBox)
 {

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReshapeCase{"portrait", 240, 320, 0.75f}, ReshapeCase{"landscape", 320, 240, 1.3333334f},
                       ReshapeCase{"square", 240, 240, 1.0f}, ReshapeCase{"zero_width", 0, 320, 0.0f},
                       ReshapeCase{"zero_height_counts_as_one_row", 320, 0, 320.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Runs run() on this command line after the program's name, and keeps what it
 // wrote to stderr.

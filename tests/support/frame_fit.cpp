@@ -28,8 +28,8 @@ int index(Setting setting)
 View viewOf(Setting setting, int pose, const Image& frame)
 {
     View view;
-    view.xrot = 2.0f * pose;
-    view.yrot = 3.0f * pose;
+    view.xrot = 2.0f * static_cast<float>(pose);
+    view.yrot = 3.0f * static_cast<float>(pose);
     view.culling = setting != Setting::kCullingOff;
     view.ccwFront = setting != Setting::kReversed;
     view.width = frame.width;

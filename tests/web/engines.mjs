@@ -372,27 +372,39 @@ function freePort() {
   });
 }
 
+// How many ports WebKitWebDriver is started on before the launch fails: a
+// free port can be taken by another process before the driver binds it.
+const kWebDriverPortTries = 5;
+
 class WebKitEngine {
   static async launch(executable, display) {
-    const port = await freePort();
-    const driver = spawn(executable, [`--port=${port}`], {
-      env: { ...process.env, DISPLAY: display.name },
-      stdio: 'ignore',
-    });
-    const engine = new WebKitEngine(`http://127.0.0.1:${port}`, driver, display);
-    const deadline = Date.now() + 10000;
-    for (;;) {
-      try {
-        await engine.call('GET', '/status');
-        return engine;
-      } catch (error) {
-        if (Date.now() > deadline) {
-          driver.kill();
-          throw new Error(`WebKitWebDriver did not answer: ${error.message}`);
+    let failure = null;
+    for (let attempt = 0; attempt < kWebDriverPortTries; ++attempt) {
+      const port = await freePort();
+      const driver = spawn(executable, [`--port=${port}`], {
+        env: { ...process.env, DISPLAY: display.name },
+        stdio: 'ignore',
+      });
+      const exited = new Promise((resolve) => driver.on('exit', resolve));
+      const engine = new WebKitEngine(`http://127.0.0.1:${port}`, driver, display);
+      const deadline = Date.now() + 10000;
+      while (Date.now() < deadline && driver.exitCode === null && driver.signalCode === null) {
+        try {
+          // Only WebDriver's status says whether it is ready; anything else
+          // on the port is another server's.
+          const status = await engine.call('GET', '/status');
+          if (typeof status?.ready === 'boolean') return engine;
+          failure = new Error(`another server answered on port ${port}`);
+          break;
+        } catch (error) {
+          failure = error;
+          await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 100))]);
         }
-        await new Promise((resolve) => setTimeout(resolve, 100));
       }
+      driver.kill();
+      if (Date.now() >= deadline) break;
     }
+    throw new Error(`WebKitWebDriver did not answer: ${failure?.message}`);
   }
 
   constructor(base, driver, display) {

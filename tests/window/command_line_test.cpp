@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ">/dev/full"},
         RefusedCase{"VersionIntoAClosedOutput", {"--version"}, "quennic: write error: Bad file descriptor", {},
                     ">&-"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedCase>& test) { return std::string(test.param.name); });
 
 struct KeptCase {
     const char* name;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"LargerThanTheScreen", {"-geometry", "1000x700+0+0"}, SessionTest::kScreenWidth, SessionTest::kScreenHeight,
                                {{0, 0}}},
                       KeptCase{"WiderThanTheScreen", {"-geometry", "2000x200+0+0"}, SessionTest::kScreenWidth, 200, {{0, 0}}}),
-    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeptCase>& test) { return std::string(test.param.name); });
 
 // A window manager or a script may make the window larger than the renderer
 // draws: the program must keep running, bring it back within the screen,

@@ -142,7 +142,7 @@ TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
 
 INSTANTIATE_TEST_SUITE_P(Ways, HiddenWindow,
                          ::testing::Values(HiddenCase{"Unmapped", false}, HiddenCase{"Covered", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stopped program must never leave the X server held: a new client, which
 // connects and makes round trips, gets through every time.
@@ -219,7 +219,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManaged, ::testing::Values(WindowManager::kOpenbox, WindowManager::kMutter),
-                         [](const auto& info) { return std::string(windowManagerName(info.param)); });
+                         [](const auto& test) { return std::string(windowManagerName(test.param)); });
 
 // Under a window manager, beside another client's window: the menu shows its
 // entries when it first opens, and a press on the other window, or on the
@@ -381,6 +381,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"LandscapeHandheld", 320, 240, "", {0, 0, 320, 240}, 25},
                       ScreenCase{"Desktop96Dpi", 640, 480, "Xft.dpi:\t96\n", {-1, -1, 300, 300}, 25},
                       ScreenCase{"Desktop192Dpi", 3840, 2160, "Xft.antialias:\t1\nXft.dpi:\t192\n", {-1, -1, 600, 600}, 31}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

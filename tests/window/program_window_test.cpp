@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kToggleCulling, Setting::kCullingOff},
                   {kReverseCulling, Setting::kCullingOff},
                   {kToggleCulling, Setting::kReversed}}}),
-    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MenuCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramWindow, QuitEndsTheProgramWithStatusZero)
 {

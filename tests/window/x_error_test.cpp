@@ -88,6 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         XErrorCase{"glx_create_context", createIndirectContext,
                    "^quennic: the X server cannot make an OpenGL context \\([^\n]*\\)\n$"},
         XErrorCase{"core_get_geometry", measureNoWindow, "^quennic: X error: BadDrawable[^\n]* \\(request 14\\.0\\)\n$"}),
-    [](const ::testing::TestParamInfo<XErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<XErrorCase>& test) { return std::string(test.param.name); });
 
 } // namespace
