@@ -14,6 +14,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct XErrorCase {
     void (*plant)(Display*);
     const char* line; // the whole of stderr, as a regular expression
 };
+
+void PrintTo(const XErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class XErrors : public ::testing::TestWithParam<XErrorCase> {};
 
