@@ -5,7 +5,7 @@
 #include "gl_context.h"
 
 #include "camera.h"
-#include "setup.h"
+#include "scene.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

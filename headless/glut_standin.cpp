@@ -1,8 +1,8 @@
 // glut_standin.cpp - recording definitions of the GLUT entry points and of
-// the program's desktop hooks.
+// the program's platform hooks.
 #include "glut_standin.h"
 
-#include "desktop.h"
+#include "platform.h"
 #include "window_limit.h"
 
 #include <EGL/egl.h>
@@ -152,9 +152,9 @@ void glutReshapeWindow(int width, int height)
     glut.reshapeWindow.emplace_back(width, height);
 }
 
-void prepareDesktop(int /*argc*/, char** /*argv*/)
+void preparePlatform(int /*argc*/, char** /*argv*/)
 {
-    glut.calls.push_back("prepareDesktop");
+    glut.calls.push_back("preparePlatform");
 }
 
 void askDefaultWindow(bool placed)
@@ -174,7 +174,7 @@ void findScreenLimit()
     fitWindowLimitToScreen(glut.screenSize.first, glut.screenSize.second);
 }
 
-void joinDesktop()
+void joinPlatform()
 {
-    glut.calls.push_back("joinDesktop");
+    glut.calls.push_back("joinPlatform");
 }

@@ -1,5 +1,5 @@
 // glut_standin.h - a stand-in for the GLUT calls the program makes, and for
-// its desktop hooks, so that its code runs on a headless context: every call
+// its platform hooks, so that its code runs on a headless context: every call
 // is logged and what it registers is kept for the caller (a test, a tool, a
 // benchmark) to call.
 #pragma once

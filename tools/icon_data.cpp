@@ -138,7 +138,7 @@ int main(int argc, char** argv)
 
     std::ofstream out(argv[1]);
     out << "// Made by tools/icon_data.cpp from the PNG icons; not edited by hand.\n"
-        << "#include \"desktop_x11.h\"\n\n"
+        << "#include \"platform_x11.h\"\n\n"
         << "const unsigned kIconData[] = {\n";
     for (std::size_t i = 0; i < data.size(); ++i)
         out << "0x" << std::hex << data[i] << (i % 8 == 7 ? ",\n" : ",");

@@ -13,7 +13,6 @@
 
 #include "controls.h"
 #include "scene.h"
-#include "setup.h"
 
 #include <GL/gl.h>
 

@@ -13,7 +13,6 @@
 #include "png_writer.h"
 
 #include "scene.h"
-#include "setup.h"
 
 #include <GL/gl.h>
 
@@ -41,7 +40,7 @@ constexpr int kMaskableSize = 512;
 constexpr int kMaskableBox = 384;
 constexpr double kMaskableSafeRadius = 0.4 * kMaskableSize;
 
-const char* const kFaceColours[kBoxFaceCount] = {"#ff0000", "#ff0000", "#00ff00", "#00ff00", "#0000ff"};
+const char* const kFaceColours[kBoxSideCount] = {"#ff0000", "#ff0000", "#00ff00", "#00ff00", "#0000ff"};
 
 int fail(const std::string& why)
 {
@@ -132,10 +131,10 @@ bool writeSvg(const std::string& path)
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kIconSpan << ' ' << kIconSpan
         << "\" width=\"" << kIconSpan << "\" height=\"" << kIconSpan << "\">\n"
         << "  <rect width=\"" << kIconSpan << "\" height=\"" << kIconSpan << "\" fill=\"#000000\"/>\n";
-    for (int face = 0; face < kBoxFaceCount; ++face) {
-        Point corner[kVerticesPerFace];
-        for (int v = 0; v < kVerticesPerFace; ++v) {
-            corner[v] = project(&boxVertices[3 * (face * kVerticesPerFace + v)]);
+    for (int face = 0; face < kBoxSideCount; ++face) {
+        Point corner[kVerticesPerSide];
+        for (int v = 0; v < kVerticesPerSide; ++v) {
+            corner[v] = project(&boxVertices[3 * (face * kVerticesPerSide + v)]);
             corner[v][0] -= kIconOffset;
             corner[v][1] = kIconSpan - (corner[v][1] - kIconOffset);
             if (corner[v][0] < 0 || corner[v][0] > kIconSpan || corner[v][1] < 0 || corner[v][1] > kIconSpan)

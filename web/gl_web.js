@@ -41,6 +41,12 @@ mergeInto(LibraryManager.library, {
     attribute: null,      // the [size, stride] the attribute was pointed with
     sent: null,           // [modelview version, projection version, colour] last sent
 
+    // The two settings the menu changes, as the program last set them; kept
+    // here, so known while the context is lost too.
+    settings: function() {
+      return { culling: !!QuennicGL.caps[0x0B44 /* GL_CULL_FACE */], ccw: QuennicGL.frontFace == 0x0901 /* GL_CCW */ };
+    },
+
     reset: function() {
       QuennicGL.caps = {};
       QuennicGL.caps[0x0B71 /* GL_DEPTH_TEST */] = false;

@@ -165,15 +165,15 @@ mergeInto(LibraryManager.library, {
       Module['canvas'].focus({ focusVisible: false });
     },
 
-    // Tells the page (Module.onMenuChoice) once the program has taken the
-    // choice, unless it ended.
+    // Tells the page (Module.onMenuChoice) the settings once the program has
+    // taken the choice, unless it ended.
     choose: function(menu, entry) {
       QuennicGlut.closeMenu();
       QuennicGlut.focusCanvas();
       QuennicGlut.call(function() {
         {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
       });
-      if (!ABORT && Module['onMenuChoice']) Module['onMenuChoice']();
+      if (!ABORT && Module['onMenuChoice']) Module['onMenuChoice'](QuennicGL.settings());
     },
 
     // Gives the canvas one pixel of drawing buffer per device pixel, or as

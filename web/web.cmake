@@ -5,7 +5,7 @@
 # its icons and the service worker sw.js that keeps them all for use with no
 # network. Emscripten links into web-link/, and stage_page.mjs makes web/
 # from that.
-add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp)
+add_executable(quennic_web src/app/main.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_web.cpp)
 target_link_libraries(quennic_web PRIVATE quennic_app)
 target_link_options(quennic_web PRIVATE
   # Only the JavaScript the page names: Emscripten's own GL and GLUT stay

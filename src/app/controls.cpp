@@ -1,4 +1,4 @@
-// controls.cpp - what the menu entries and the Up key do.
+// controls.cpp - the menu, what its entries do, and the Up key.
 #include "controls.h"
 
 #include <GL/glut.h>
@@ -6,6 +6,15 @@
 #include <cstdlib>
 
 bool frontFaceCCW = true;
+
+void makeMenu()
+{
+    glutCreateMenu(menu);
+    glutAddMenuEntry(kToggleCullingEntry, MENU_TOGGLE_CULLING);
+    glutAddMenuEntry(kReverseCullingEntry, MENU_REVERSE_CULLING);
+    glutAddMenuEntry(kQuitEntry, MENU_QUIT);
+    glutAttachMenu(GLUT_LEFT_BUTTON);
+}
 
 void menu(int value)
 {

@@ -1,7 +1,8 @@
 // controls.h - the pop-up menu and the key that steer the demonstration.
 #pragma once
 
-// Values the menu entries hand to menu().
+// Values the menu entries hand to menu(), named as GLUT programs name their
+// menu values; the k prefix is for the program's other constants.
 constexpr int MENU_QUIT = 1;
 constexpr int MENU_REVERSE_CULLING = 2;
 constexpr int MENU_TOGGLE_CULLING = 3;
@@ -12,6 +13,10 @@ constexpr const char* kQuitEntry = "Quit";
 
 // True while counter-clockwise faces count as front faces, as OpenGL starts.
 extern bool frontFaceCCW;
+
+// Makes the pop-up menu with its three entries, calling menu(), and
+// attaches it to the left button of the current window.
+void makeMenu();
 
 // The menu callback: quits, reverses the front-face winding or switches
 // culling on or off; other values do nothing.

@@ -150,7 +150,9 @@ std::optional<Geometry> parseGeometry(const char* text)
     }
 
     if (isSign(*p)) {
-        if (!(readPosition(p) && readPosition(p)))
+        const bool hasX = readPosition(p);
+        const bool hasY = hasX && readPosition(p);
+        if (!hasY)
             return std::nullopt;
         geometry.hasPosition = true;
     }

@@ -1,4 +1,5 @@
-// scene.cpp - the box model, frame drawing and animation.
+// scene.cpp - the box model, the render state, the projection, frame
+// drawing and animation.
 #include "scene.h"
 
 #include "camera.h"
@@ -8,26 +9,26 @@
 
 namespace {
 
-struct Colour {
+struct Rgba {
     float r, g, b, a;
 };
 
-constexpr Colour kRed = {1.0f, 0.0f, 0.0f, 1.0f};
-constexpr Colour kGreen = {0.0f, 1.0f, 0.0f, 1.0f};
-constexpr Colour kBlue = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr Rgba kRed = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Rgba kGreen = {0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Rgba kBlue = {0.0f, 0.0f, 1.0f, 1.0f};
 
 constexpr Vec3f kEye = {0.0f, 0.0f, 3.0f};
 constexpr Vec3f kCenter = {0.0f, 0.0f, 0.0f};
 constexpr Vec3f kUp = {0.0f, 1.0f, 0.0f};
 
-void setColour(const Colour& c)
+void setColour(const Rgba& c)
 {
     glColor4f(c.r, c.g, c.b, c.a);
 }
 
-void drawFace(BoxFace face)
+void drawSide(BoxSide side)
 {
-    glDrawArrays(GL_TRIANGLE_STRIP, face * kVerticesPerFace, kVerticesPerFace);
+    glDrawArrays(GL_TRIANGLE_STRIP, side * kVerticesPerSide, kVerticesPerSide);
 }
 
 float wrapped(float angle)
@@ -58,7 +59,7 @@ const float boxVertices[kBoxVertexCount * 3] = {
      0.5f,  0.5f, -0.5f,
      0.5f, -0.5f,  0.5f,
      0.5f,  0.5f,  0.5f,
-    // bottom (y = -0.5), blue
+    // floor (y = -0.5), blue
     -0.5f, -0.5f,  0.5f,
     -0.5f, -0.5f, -0.5f,
      0.5f, -0.5f,  0.5f,
@@ -68,9 +69,41 @@ const float boxVertices[kBoxVertexCount * 3] = {
 float xrot = 0.0f;
 float yrot = 0.0f;
 
+void init()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepthf(1.0f);
+    glVertexPointer(3, GL_FLOAT, 0, boxVertices);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glShadeModel(GL_FLAT);
+    // NOTE: neither the culled face nor the winding is set, so OpenGL's
+    // defaults hold: back faces are culled, counter-clockwise ones are front.
+    glEnable(GL_CULL_FACE);
+}
+
+void reshape(int width, int height)
+{
+    if (!fitWindowToLimit(width, height))
+        return;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+
+    // A window of zero height counts as one row high, which keeps the
+    // aspect, and so the projection, finite.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
+    gluPerspectivef(kFieldOfView, aspect, kNearPlane, kFarPlane);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void display()
 {
-    if (windowTooLarge)
+    if (windowLimit.tooLarge)
         return;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -83,15 +116,15 @@ void display()
     glRotatef(yrot, 0.0f, 1.0f, 0.0f);
 
     setColour(kRed);
-    drawFace(kFrontFace);
-    drawFace(kBackFace);
+    drawSide(kFrontWall);
+    drawSide(kBackWall);
 
     setColour(kGreen);
-    drawFace(kLeftFace);
-    drawFace(kRightFace);
+    drawSide(kLeftWall);
+    drawSide(kRightWall);
 
     setColour(kBlue);
-    drawFace(kBottomFace);
+    drawSide(kFloor);
 
     glFlush();
     glutSwapBuffers();

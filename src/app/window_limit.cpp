@@ -1,47 +1,15 @@
-// window_limit.cpp - the largest window the program draws in.
+// window_limit.cpp - the largest window the program draws in, and the
+// reshape's keeping the window within it.
 #include "window_limit.h"
 
-#include <GL/gl.h>
+#include "platform.h"
+
+#include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>
 
-int rendererMaxWidth = kMaxWindowSide;
-int rendererMaxHeight = kMaxWindowSide;
-int maxWindowWidth = kMaxWindowSide;
-int maxWindowHeight = kMaxWindowSide;
-bool windowTooLarge = false;
-
-int rendererSide(int reported)
-{
-    return reported > 0 ? std::min(reported, kMaxWindowSide) : kMaxWindowSide;
-}
-
-void findWindowLimit()
-{
-    GLint dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    rendererMaxWidth = rendererSide(dims[0]);
-    rendererMaxHeight = rendererSide(dims[1]);
-    maxWindowWidth = rendererMaxWidth;
-    maxWindowHeight = rendererMaxHeight;
-}
-
-void fitWindowLimitToScreen(int screenWidth, int screenHeight)
-{
-    maxWindowWidth = std::min(rendererMaxWidth, screenWidth);
-    maxWindowHeight = std::min(rendererMaxHeight, screenHeight);
-}
-
-bool pastRendererLimit(int width, int height)
-{
-    return width > rendererMaxWidth || height > rendererMaxHeight;
-}
-
-bool pastWindowLimit(int width, int height)
-{
-    return width > maxWindowWidth || height > maxWindowHeight;
-}
+WindowLimit windowLimit;
 
 WindowSize defaultWindowSize(const DesktopScreen& screen)
 {
@@ -53,4 +21,69 @@ WindowSize defaultWindowSize(const DesktopScreen& screen)
     if (known && (side > screen.width || side > screen.height))
         return {screen.width, screen.height};
     return {side, side};
+}
+
+int rendererSide(int reported)
+{
+    return reported > 0 ? std::min(reported, kMaxWindowSide) : kMaxWindowSide;
+}
+
+void findWindowLimit()
+{
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    windowLimit.rendererWidth = rendererSide(dims[0]);
+    windowLimit.rendererHeight = rendererSide(dims[1]);
+    windowLimit.width = windowLimit.rendererWidth;
+    windowLimit.height = windowLimit.rendererHeight;
+}
+
+void fitWindowLimitToScreen(int screenWidth, int screenHeight)
+{
+    windowLimit.width = std::min(windowLimit.rendererWidth, screenWidth);
+    windowLimit.height = std::min(windowLimit.rendererHeight, screenHeight);
+}
+
+bool pastRendererLimit(int width, int height)
+{
+    return width > windowLimit.rendererWidth || height > windowLimit.rendererHeight;
+}
+
+bool pastWindowLimit(int width, int height)
+{
+    return width > windowLimit.width || height > windowLimit.height;
+}
+
+bool fitWindowToLimit(int width, int height)
+{
+    WindowLimit& limit = windowLimit;
+    // The screen may have grown (a monitor added) since it was last read.
+    if (pastWindowLimit(width, height))
+        findScreenLimit();
+    // A window past the renderer's limit crashes in X when its buffers are
+    // swapped (the image is more bytes than Xlib can count), and one past the
+    // screen shows only part of frames that cost memory and time to draw;
+    // nothing is drawn until the window is back within both.
+    limit.tooLarge = pastWindowLimit(width, height);
+    if (limit.tooLarge) {
+        // The window may have been resized again since this size was sent:
+        // ask it back from the size it has now, and not at all if that one
+        // fits, so as not to undo a newer size (its reshape is on its way).
+        const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
+        const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+        if (pastWindowLimit(nowWidth, nowHeight)) {
+            limit.askedWidth = std::min(nowWidth, limit.width);
+            limit.askedHeight = std::min(nowHeight, limit.height);
+            glutReshapeWindow(limit.askedWidth, limit.askedHeight);
+        }
+        return false;
+    }
+    // The first size that fits after an ask-back is the ask-back landing, or
+    // a newer size that came first; then the ask-back may still land after
+    // it, and the newer size is asked for once more so as not to be undone.
+    if (limit.askedWidth != 0 && (width != limit.askedWidth || height != limit.askedHeight))
+        glutReshapeWindow(width, height);
+    limit.askedWidth = 0;
+    limit.askedHeight = 0;
+    return true;
 }

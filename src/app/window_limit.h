@@ -1,6 +1,17 @@
-// window_limit.h - the largest window the program draws in: X's limit on a
-// window's side, the renderer's largest viewport and the screen's size, the
-// check of a size against them, and whether the window is past them now.
+// window_limit.h - the largest window the program draws in, and fitting the
+// window to it: X's limit on a window's side, the renderer's largest
+// viewport and the screen's size, the default window, the check of a size
+// against them, and the reshape's asking a window past them back.
+//
+// Every part of the program that keeps a window within the limit reads it
+// from windowLimit: the reshape asks the window back (fitWindowToLimit), the
+// display draws nothing while it is past (tooLarge), the X desktop tells the
+// window manager the renderer's limit and reads the screen, and the
+// executable's XGetGeometry (xlib_overrides_x11.cpp) answers the renderer's
+// size query within it. That override guards only Mesa's software renderer
+// drawing through Xlib, which sizes its frames by that query before a
+// reshape has asked the window back; hardware drivers and the page never
+// ask it. The page fits its canvas to the GL's limit itself (glut_web.js).
 #pragma once
 
 // The largest window width or height the X protocol can carry.
@@ -22,25 +33,32 @@ struct WindowSize {
     int height = 0;
 };
 
+// The program's state beside its angles and its winding: the limit, and
+// where the window is against it.
+struct WindowLimit {
+    // The largest window the renderer can draw: its largest viewport, within
+    // what X can carry.
+    int rendererWidth = kMaxWindowSide;
+    int rendererHeight = kMaxWindowSide;
+    // The largest window the program draws in: the renderer's, within the
+    // screen. A larger window is asked back to it.
+    int width = kMaxWindowSide;
+    int height = kMaxWindowSide;
+    // True while the window is larger than the program draws; set by the
+    // reshape, read by the display, which then draws nothing.
+    bool tooLarge = false;
+    // The size a window that was too large was asked back to, until the
+    // next size that fits; 0 x 0 when none is on its way.
+    int askedWidth = 0;
+    int askedHeight = 0;
+};
+
+extern WindowLimit windowLimit;
+
 // The window's size when the command line asks for none: GLUT's square,
 // larger on a scaled desktop (never smaller), or the whole screen where the
 // screen is too small for that square.
 WindowSize defaultWindowSize(const DesktopScreen& screen);
-
-// The largest window the renderer can draw: its largest viewport, within
-// what X can carry. Both start at the X limit.
-extern int rendererMaxWidth;
-extern int rendererMaxHeight;
-
-// The largest window the program draws in: the renderer's limit, within the
-// screen. A larger window is asked back to it, and on X the renderer is never
-// told of a larger one. Both start at the X limit.
-extern int maxWindowWidth;
-extern int maxWindowHeight;
-
-// True while the window is larger than the program draws; set by the
-// reshape, read by the display, which then draws nothing.
-extern bool windowTooLarge;
 
 // The renderer's limit on a side from what it reports as its largest
 // viewport's: that, within X's limit. A side of 0 or less, which no renderer
@@ -58,3 +76,9 @@ bool pastRendererLimit(int width, int height);
 
 // True if a window of this size is wider or taller than the program draws.
 bool pastWindowLimit(int width, int height);
+
+// For the reshape to a window of this size: true if the program draws in
+// it. Otherwise the window is asked back within the limit, from the size it
+// has by then (not at all if that one fits: its own reshape is on its way),
+// and tooLarge is set until a reshape to a size that fits.
+bool fitWindowToLimit(int width, int height);

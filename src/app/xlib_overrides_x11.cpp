@@ -19,8 +19,8 @@
 //
 // XNextEvent: freeglut takes every event from the queue with it and offers
 // the program none of those it does not handle itself (property changes);
-// each is shown to noticeEvent() (desktop_x11.h) before freeglut sees it.
-#include "desktop_x11.h"
+// each is shown to noticeEvent() (platform_x11.h) before freeglut sees it.
+#include "platform_x11.h"
 #include "setup.h"
 #include "window_limit.h"
 
@@ -59,8 +59,8 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
     const Status status = next(display, drawable, root, x, y, width, height, border, depth);
     // A screen may well be larger than the limit; only windows are drawn in.
     if (status && drawable != *root) {
-        *width = std::min(*width, static_cast<unsigned>(maxWindowWidth));
-        *height = std::min(*height, static_cast<unsigned>(maxWindowHeight));
+        *width = std::min(*width, static_cast<unsigned>(windowLimit.width));
+        *height = std::min(*height, static_cast<unsigned>(windowLimit.height));
     }
     return status;
 }

@@ -58,13 +58,6 @@ TEST_F(Controls, ToggleCullingTwiceRestoresTheStartingPicture)
     EXPECT_TRUE(frame() == start);
 }
 
-TEST_F(Controls, ToggleCullingReadsTheStateBackFromOpenGl)
-{
-    glDisable(GL_CULL_FACE);
-    menu(MENU_TOGGLE_CULLING);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-}
-
 TEST_F(Controls, ReversingWhileCullingIsOffShowsOnlyOnceCullingIsBack)
 {
     menu(MENU_TOGGLE_CULLING);

@@ -38,16 +38,16 @@ TEST(BoxModel, FacesCoverTheirSquaresAndWindCounterClockwiseFromOutside)
         int axis;
         float side;
     };
-    const FaceRow faces[kBoxFaceCount] = {
+    const FaceRow faces[kBoxSideCount] = {
         {"front", 2, 0.5f}, {"back", 2, -0.5f}, {"left", 0, -0.5f}, {"right", 0, 0.5f}, {"bottom", 1, -0.5f},
     };
     ASSERT_EQ(sizeof boxVertices, 60 * sizeof(float));
 
-    for (int f = 0; f < kBoxFaceCount; ++f) {
+    for (int f = 0; f < kBoxSideCount; ++f) {
         SCOPED_TRACE(faces[f].name);
-        const int first = f * kVerticesPerFace;
+        const int first = f * kVerticesPerSide;
         std::set<std::tuple<float, float, float>> corners;
-        for (int i = first; i < first + kVerticesPerFace; ++i) {
+        for (int i = first; i < first + kVerticesPerSide; ++i) {
             const Corner c = vertex(i);
             EXPECT_EQ(coordinate(c, faces[f].axis), faces[f].side);
             for (int axis = 0; axis < 3; ++axis)

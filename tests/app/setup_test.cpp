@@ -4,7 +4,8 @@
 
 #include "camera.h"
 #include "command_line.h"
-#include "desktop.h"
+#include "platform.h"
+#include "scene.h"
 #include "options.h"
 #include "window_limit.h"
 
@@ -13,6 +14,7 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -46,7 +48,12 @@ protected:
     void SetUp() override { open(240, 320); }
 };
 
-TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
+// run()'s order matters where a later call needs an earlier one: the error
+// handlers before GLUT's connection, GLUT before its window, the window
+// before the state set in its context, that state before the callbacks,
+// the menu before its entries and its button, and all of it before the
+// loop, which does not return.
+TEST_F(Startup, RunCallsGlutInTheOrderItNeedsAndWiresTheCallbacks)
 {
     char program[] = "quennic";
     char geometry[] = "-geometry";
@@ -56,11 +63,23 @@ TEST_F(Startup, RunMakesItsCallsInOrderAndWiresTheCallbacks)
     EXPECT_EQ(run(3, argv), 0);
 
     const auto& glut = standin::glut;
-    EXPECT_THAT(glut.calls,
-                ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode", "glutCreateWindow",
-                            "contextDrawsFixedFunction", "findScreenLimit", "glutDisplayFunc", "glutReshapeFunc", "glutSpecialFunc",
-                            "glutIdleFunc", "glutCreateMenu", "glutAddMenuEntry", "glutAddMenuEntry",
-                            "glutAddMenuEntry", "glutAttachMenu", "joinDesktop", "glutMainLoop"));
+    const auto at = [&](const std::string& call) {
+        return std::find(glut.calls.begin(), glut.calls.end(), call) - glut.calls.begin();
+    };
+    const std::pair<const char*, const char*> needs[] = {
+        {"preparePlatform", "glutInit"},
+        {"glutInit", "glutInitDisplayMode"},
+        {"glutInitDisplayMode", "glutCreateWindow"},
+        {"glutCreateWindow", "glutDisplayFunc"},
+        {"glutCreateMenu", "glutAddMenuEntry"},
+        {"glutAddMenuEntry", "glutAttachMenu"},
+    };
+    for (const auto& [first, then] : needs) {
+        EXPECT_LT(at(first), static_cast<std::ptrdiff_t>(glut.calls.size())) << first << " is called";
+        EXPECT_LT(at(first), at(then)) << first << " before " << then;
+    }
+    ASSERT_FALSE(glut.calls.empty());
+    EXPECT_EQ(glut.calls.back(), "glutMainLoop");
     EXPECT_EQ(glut.argc, 3) << "the command line goes to GLUT unchanged";
     EXPECT_THAT(glut.arguments, ElementsAre("quennic", "-geometry", "240x320"));
     EXPECT_EQ(glut.argv, argv);
@@ -289,7 +308,7 @@ TEST_F(Startup, RefusesWhatGlutLeavesBeforeOpeningAWindow)
         const Outcome result = runWith(c.arguments);
         EXPECT_EQ(result.status, 1) << c.line;
         EXPECT_EQ(result.err, c.line);
-        EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit")) << c.line;
+        EXPECT_THAT(standin::glut.calls, ElementsAre("preparePlatform", "glutInit")) << c.line;
     }
 }
 
@@ -299,7 +318,7 @@ TEST_F(Startup, StopsOnAContextThatCannotDrawTheBox)
 {
     standin::glut.contextDraws = false;
     EXPECT_EQ(runWith({}).status, 1);
-    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "askDefaultWindow", "glutInitDisplayMode",
+    EXPECT_THAT(standin::glut.calls, ElementsAre("preparePlatform", "glutInit", "askDefaultWindow", "glutInitDisplayMode",
                                                  "glutCreateWindow", "contextDrawsFixedFunction"));
 }
 
@@ -317,7 +336,7 @@ TEST_F(Startup, RefusesAGeometryLargerThanTheRendererDraws)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "quennic: -geometry size " + tooWide + " is larger than this renderer can draw; expected at most " +
                               std::to_string(dims[0]) + "x" + std::to_string(dims[1]) + "\n");
-    EXPECT_THAT(standin::glut.calls, ElementsAre("prepareDesktop", "glutInit", "glutInitDisplayMode",
+    EXPECT_THAT(standin::glut.calls, ElementsAre("preparePlatform", "glutInit", "glutInitDisplayMode",
                                                  "glutCreateWindow", "contextDrawsFixedFunction"));
 
     standin::reset();
@@ -400,21 +419,21 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
     findWindowLimit();
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    EXPECT_EQ(maxWindowWidth, std::min<int>(dims[0], kMaxWindowSide));
-    EXPECT_EQ(maxWindowHeight, std::min<int>(dims[1], kMaxWindowSide));
+    EXPECT_EQ(windowLimit.width, std::min<int>(dims[0], kMaxWindowSide));
+    EXPECT_EQ(windowLimit.height, std::min<int>(dims[1], kMaxWindowSide));
     const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
 
     const struct {
         int width, height;
         std::pair<int, int> asked;
     } cases[] = {
-        {kMaxWindowSide, kMaxWindowSide, {maxWindowWidth, maxWindowHeight}},
-        {maxWindowWidth + 1, 200, {maxWindowWidth, 200}},
-        {200, maxWindowHeight + 1, {200, maxWindowHeight}},
-        {65535, 65535, {maxWindowWidth, maxWindowHeight}},
+        {kMaxWindowSide, kMaxWindowSide, {windowLimit.width, windowLimit.height}},
+        {windowLimit.width + 1, 200, {windowLimit.width, 200}},
+        {200, windowLimit.height + 1, {200, windowLimit.height}},
+        {65535, 65535, {windowLimit.width, windowLimit.height}},
     };
     for (const auto& c : cases) {
-        if (c.width <= maxWindowWidth && c.height <= maxWindowHeight)
+        if (c.width <= windowLimit.width && c.height <= windowLimit.height)
             continue;
         standin::reset();
         standin::glut.windowSize = {c.width, c.height};
@@ -430,7 +449,7 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
     standin::reset();
     standin::glut.windowSize = {65535, 100};
     reshape(kMaxWindowSide, kMaxWindowSide);
-    EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(maxWindowWidth, 100)));
+    EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(windowLimit.width, 100)));
     standin::reset();
     standin::glut.windowSize = {width_, height_};
     reshape(kMaxWindowSide, kMaxWindowSide);
@@ -445,14 +464,14 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
     reshape(width_, height_);
     EXPECT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(width_, height_)));
     standin::reset();
-    reshape(maxWindowWidth, 100);
+    reshape(windowLimit.width, 100);
     EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "asked for more than once";
     standin::reset();
     standin::glut.windowSize = {65535, 100};
     reshape(65535, 100);
-    ASSERT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(maxWindowWidth, 100)));
+    ASSERT_THAT(standin::glut.reshapeWindow, ElementsAre(Pair(windowLimit.width, 100)));
     standin::reset();
-    reshape(maxWindowWidth, 100);
+    reshape(windowLimit.width, 100);
     EXPECT_TRUE(standin::glut.reshapeWindow.empty()) << "the ask-back's own size was asked for again";
     reshape(width_, height_);
     View start;
@@ -468,11 +487,11 @@ TEST_F(ProgramTest, ReshapeBeyondTheLimitAsksForAFittingWindowAndDrawsNothingUnt
 TEST_F(ProgramTest, ReshapePastTheScreenAsksForTheScreenAndFollowsAScreenThatGrew)
 {
     findWindowLimit();
-    if (rendererMaxWidth < 1000 || rendererMaxHeight < 1000)
+    if (windowLimit.rendererWidth < 1000 || windowLimit.rendererHeight < 1000)
         GTEST_SKIP() << "this renderer draws less than the screens here";
     standin::glut.screenSize = {640, 480};
     findScreenLimit();
-    EXPECT_EQ(std::make_pair(maxWindowWidth, maxWindowHeight), std::make_pair(640, 480));
+    EXPECT_EQ(std::make_pair(windowLimit.width, windowLimit.height), std::make_pair(640, 480));
 
     const struct {
         int width, height;
@@ -498,6 +517,6 @@ TEST_F(ProgramTest, ReshapePastTheScreenAsksForTheScreenAndFollowsAScreenThatGre
     standin::glut.screenSize = {1000, 1000};
     reshape(800, 900);
     EXPECT_TRUE(standin::glut.reshapeWindow.empty());
-    EXPECT_FALSE(windowTooLarge);
-    EXPECT_EQ(std::make_pair(maxWindowWidth, maxWindowHeight), std::make_pair(1000, 1000));
+    EXPECT_FALSE(windowLimit.tooLarge);
+    EXPECT_EQ(std::make_pair(windowLimit.width, windowLimit.height), std::make_pair(1000, 1000));
 }

@@ -41,11 +41,7 @@ protected:
         xrot = 0.0f;
         yrot = 0.0f;
         frontFaceCCW = true;
-        windowTooLarge = false;
-        rendererMaxWidth = kMaxWindowSide;
-        rendererMaxHeight = kMaxWindowSide;
-        maxWindowWidth = kMaxWindowSide;
-        maxWindowHeight = kMaxWindowSide;
+        windowLimit = {};
         standin::reset();
     }
 

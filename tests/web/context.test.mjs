@@ -55,13 +55,14 @@ test('a choice made while the context is lost shows once it is back', async () =
   });
 });
 
-test('after a choice made while the context was lost, the next choice is read out as what it changed', async () => {
+test('a choice made while the context is lost is read out, and the next one as what it changed', async () => {
   await withPage(async (page) => {
     const spoken = () => page.driver.evaluate(() => document.getElementById('setting').textContent);
     await page.choose('Toggle Culling');
     assert.equal(await spoken(), 'Culling off');
     await page.loseContext();
     await page.choose('Reverse Culling');
+    assert.equal(await spoken(), 'Clockwise faces in front, culling still off');
     await page.restoreContext();
     await page.choose('Reverse Culling');
     assert.equal(await spoken(), 'Counter-clockwise faces in front, culling still off');

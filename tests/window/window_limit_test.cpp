@@ -44,14 +44,13 @@ protected:
         do
             XWindowEvent(display_, window_, StructureNotifyMask, &event);
         while (event.type != MapNotify);
-        maxWindowWidth = kLimitWidth;
-        maxWindowHeight = kLimitHeight;
+        windowLimit.width = kLimitWidth;
+        windowLimit.height = kLimitHeight;
     }
 
     void TearDown() override
     {
-        maxWindowWidth = kMaxWindowSide;
-        maxWindowHeight = kMaxWindowSide;
+        windowLimit = {};
         if (display_ == nullptr)
             return;
         glXMakeCurrent(display_, None, nullptr);

@@ -3,7 +3,7 @@
 // requests of the core protocol, of MIT-SHM and of GLX, which number their
 // requests alike. Only GLX's context requests are a context that cannot be
 // made.
-#include "desktop.h"
+#include "platform.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST_P(XErrors, AreReportedInOneLineThatNamesWhatFailed)
     std::vector<char*> argv = {const_cast<char*>("quennic"), const_cast<char*>("-display"), name.data(), nullptr};
     EXPECT_EXIT(
         {
-            prepareDesktop(3, argv.data());
+            preparePlatform(3, argv.data());
             Display* display = XOpenDisplay(name.c_str());
             if (display != nullptr)
                 GetParam().plant(display);

@@ -1,11 +1,11 @@
-// desktop_x11.cpp - the program on an X desktop: one line for an X error or
+// platform_x11.cpp - the program on an X desktop: one line for an X error or
 // a context that cannot draw the box, the default window sized to the screen
 // and the desktop's scale, the window's icon and largest size, the screen's
 // size, a menu that chooses where the button is released, closes on a press
 // anywhere else and draws at once, and a loop that waits while nobody can
 // see the window.
-#include "desktop.h"
-#include "desktop_x11.h"
+#include "platform.h"
+#include "platform_x11.h"
 
 #include "options.h"
 #include "scene.h"
@@ -52,28 +52,31 @@ constexpr double kLargeMenuScale = 1.25;
 constexpr unsigned long kAllDesktops = 0xFFFFFFFFUL;
 constexpr unsigned long kIconicState = 3;
 
-bool indirectAsked = false;
-// GLX's major request code on the program's X server; 0 while not known.
-int glxRequestCode = 0;
-DesktopScreen screen;
-Window programWindow = None;
-int menuGlutWindow = 0;
-Window menuWindow = None;
-int pointerDevice = -1; // the XInput 2 master pointer; -1 without XInput 2
-bool menuOpen = false;
-bool menuGrabbed = false;
-bool menuSized = false;
-// Whether X says the window is unmapped or fully covered, and whether the
-// window manager says it is iconified or on another workspace.
-bool hiddenFromX = false;
-bool hiddenByWindowManager = false;
+// What the program knows of its X desktop, all in one place.
+struct {
+    bool indirectAsked = false;
+    // GLX's major request code on the program's X server; 0 while not known.
+    int glxRequestCode = 0;
+    DesktopScreen screen;
+    Window programWindow = None;
+    int menuGlutWindow = 0;
+    Window menuWindow = None;
+    int pointerDevice = -1; // the XInput 2 master pointer; -1 without XInput 2
+    bool menuOpen = false;
+    bool menuGrabbed = false;
+    bool menuSized = false;
+    // Whether X says the window is unmapped or fully covered, and whether the
+    // window manager says it is iconified or on another workspace.
+    bool hiddenFromX = false;
+    bool hiddenByWindowManager = false;
+} x11;
 
 // How freeglut's message begins when it cannot make the context.
 constexpr const char* kNoContextMessage = "Unable to create OpenGL";
 
 bool createsContext(const XErrorEvent& error)
 {
-    if (glxRequestCode == 0 || error.request_code != glxRequestCode)
+    if (x11.glxRequestCode == 0 || error.request_code != x11.glxRequestCode)
         return false;
     for (int request : kGlxCreateContextRequests)
         if (error.minor_code == request)
@@ -93,7 +96,7 @@ void reportGlutError(const char* format, va_list arguments)
 {
     char message[512] = "";
     std::vsnprintf(message, sizeof message, format, arguments);
-    if (indirectAsked && std::strncmp(message, kNoContextMessage, std::strlen(kNoContextMessage)) == 0)
+    if (x11.indirectAsked && std::strncmp(message, kNoContextMessage, std::strlen(kNoContextMessage)) == 0)
         endWithNoIndirectContext("");
     endWithError("%s", message);
 }
@@ -105,7 +108,7 @@ int reportXError(Display* display, XErrorEvent* error)
 {
     char text[256] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    if (createsContext(*error) && indirectAsked)
+    if (createsContext(*error) && x11.indirectAsked)
         endWithNoIndirectContext((std::string(" (") + text + ")").c_str());
     if (createsContext(*error))
         endWithError("the X server cannot make an OpenGL context (%s)", text);
@@ -122,8 +125,8 @@ void limitWindowSize(Display* display, Window window)
     long supplied = 0;
     XGetWMNormalHints(display, window, &hints, &supplied);
     hints.flags |= PMaxSize;
-    hints.max_width = rendererMaxWidth;
-    hints.max_height = rendererMaxHeight;
+    hints.max_width = windowLimit.rendererWidth;
+    hints.max_height = windowLimit.rendererHeight;
     XSetWMNormalHints(display, window, &hints);
 }
 
@@ -144,7 +147,7 @@ int menuWindowOf(int programGlutWindow)
 void sizeMenuForFirstDrawing()
 {
     const int current = glutGetWindow();
-    glutSetWindow(menuGlutWindow);
+    glutSetWindow(x11.menuGlutWindow);
     glutSwapBuffers();
     glutSetWindow(current);
 }
@@ -164,8 +167,8 @@ bool grabPointerForMenu(Display* display, int& result)
     XISetMask(bits, XI_Motion);
     XISetMask(bits, XI_Enter);
     XISetMask(bits, XI_Leave);
-    XIEventMask mask = {pointerDevice, sizeof bits, bits};
-    result = XIGrabDevice(display, pointerDevice, menuWindow, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+    XIEventMask mask = {x11.pointerDevice, sizeof bits, bits};
+    result = XIGrabDevice(display, x11.pointerDevice, x11.menuWindow, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
                           False, &mask);
     return result == GrabSuccess;
 }
@@ -178,41 +181,41 @@ bool grabPointerForMenu(Display* display, int& result)
 // press on) holds the pointer and the menu is open.
 void settleMenu(int /*value*/)
 {
-    if (!menuOpen || menuGrabbed || pointerDevice < 0)
+    if (!x11.menuOpen || x11.menuGrabbed || x11.pointerDevice < 0)
         return;
     Display* display = glXGetCurrentDisplay();
     int result = GrabSuccess;
-    menuGrabbed = grabPointerForMenu(display, result);
+    x11.menuGrabbed = grabPointerForMenu(display, result);
     if (result == GrabNotViewable) {
         glutTimerFunc(0, settleMenu, 0);
         return;
     }
-    if (!menuSized) {
+    if (!x11.menuSized) {
         sizeMenuForFirstDrawing();
-        menuSized = true;
+        x11.menuSized = true;
     }
-    if (!menuGrabbed)
+    if (!x11.menuGrabbed)
         glutTimerFunc(kRegrabDelay, settleMenu, 0);
 }
 
 void menuStatus(int status, int /*x*/, int /*y*/)
 {
-    menuOpen = status == GLUT_MENU_IN_USE;
-    if (menuOpen) {
+    x11.menuOpen = status == GLUT_MENU_IN_USE;
+    if (x11.menuOpen) {
         glutTimerFunc(0, settleMenu, 0);
         return;
     }
-    if (menuGrabbed) {
+    if (x11.menuGrabbed) {
         Display* display = glXGetCurrentDisplay();
-        XIUngrabDevice(display, pointerDevice, CurrentTime);
+        XIUngrabDevice(display, x11.pointerDevice, CurrentTime);
         XFlush(display);
-        menuGrabbed = false;
+        x11.menuGrabbed = false;
     }
 }
 
 // The atoms of what the window manager says of the window: the properties
 // in which it says whether the window is seen (the last is the root's), and
-// the state that says the window is hidden. Interned in joinDesktop().
+// the state that says the window is hidden. Interned in joinPlatform().
 enum WindowManagerAtom { kWmState, kNetWmState, kNetWmDesktop, kNetCurrentDesktop, kNetWmStateHidden, kAtomCount };
 constexpr const char* kWindowManagerAtomNames[kAtomCount] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
                                                              "_NET_CURRENT_DESKTOP", "_NET_WM_STATE_HIDDEN"};
@@ -245,13 +248,13 @@ std::vector<unsigned long> readProperty(Display* display, Window window, WindowM
 // the window's and the root's properties instead.
 bool windowManagerHidesWindow(Display* display)
 {
-    const std::vector<unsigned long> state = readProperty(display, programWindow, kWmState, windowManagerAtoms[kWmState]);
+    const std::vector<unsigned long> state = readProperty(display, x11.programWindow, kWmState, windowManagerAtoms[kWmState]);
     if (!state.empty() && state[0] == kIconicState)
         return true;
-    const std::vector<unsigned long> netState = readProperty(display, programWindow, kNetWmState, XA_ATOM);
+    const std::vector<unsigned long> netState = readProperty(display, x11.programWindow, kNetWmState, XA_ATOM);
     if (std::find(netState.begin(), netState.end(), windowManagerAtoms[kNetWmStateHidden]) != netState.end())
         return true;
-    const std::vector<unsigned long> desktop = readProperty(display, programWindow, kNetWmDesktop, XA_CARDINAL);
+    const std::vector<unsigned long> desktop = readProperty(display, x11.programWindow, kNetWmDesktop, XA_CARDINAL);
     if (desktop.empty() || desktop[0] == kAllDesktops)
         return false;
     const std::vector<unsigned long> current =
@@ -261,7 +264,7 @@ bool windowManagerHidesWindow(Display* display)
 
 void spinWhileSeen()
 {
-    glutIdleFunc(hiddenFromX || hiddenByWindowManager ? nullptr : idle);
+    glutIdleFunc(x11.hiddenFromX || x11.hiddenByWindowManager ? nullptr : idle);
 }
 
 // Nothing is drawn in a window nobody can see, so the spin stops there and
@@ -272,10 +275,10 @@ void windowStatus(int state)
     switch (state) {
     case GLUT_HIDDEN:
     case GLUT_FULLY_COVERED:
-        hiddenFromX = true;
+        x11.hiddenFromX = true;
         break;
     default:
-        hiddenFromX = false;
+        x11.hiddenFromX = false;
         break;
     }
     spinWhileSeen();
@@ -346,11 +349,11 @@ void setWindowIcon(Display* display, Window window)
                     reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
-void prepareDesktop(int argc, char** argv)
+void preparePlatform(int argc, char** argv)
 {
     const char* displayName = nullptr;
     for (int i = 1; i < argc; ++i) {
-        indirectAsked = indirectAsked || std::strcmp(argv[i], kIndirectOption) == 0;
+        x11.indirectAsked = x11.indirectAsked || std::strcmp(argv[i], kIndirectOption) == 0;
         if (std::strcmp(argv[i], kDisplayOption) == 0 && i + 1 < argc)
             displayName = argv[i + 1];
     }
@@ -363,10 +366,10 @@ void prepareDesktop(int argc, char** argv)
     // that connection is known. Where it cannot connect, glutInit says why.
     if (Display* display = XOpenDisplay(displayName)) {
         int event = 0, error = 0;
-        if (!XQueryExtension(display, "GLX", &glxRequestCode, &event, &error))
-            glxRequestCode = 0;
+        if (!XQueryExtension(display, "GLX", &x11.glxRequestCode, &event, &error))
+            x11.glxRequestCode = 0;
         const double dpi = resourceDpi(display);
-        screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
+        x11.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
                   dpi > 0.0 ? dpi / kBaseDpi : 1.0};
         XCloseDisplay(display);
     }
@@ -374,10 +377,10 @@ void prepareDesktop(int argc, char** argv)
 
 void askDefaultWindow(bool placed)
 {
-    const WindowSize size = defaultWindowSize(screen);
+    const WindowSize size = defaultWindowSize(x11.screen);
     glutInitWindowSize(size.width, size.height);
     // A window that covers the screen is placed over it, as on a handheld.
-    if (!placed && size.width == screen.width && size.height == screen.height)
+    if (!placed && size.width == x11.screen.width && size.height == x11.screen.height)
         glutInitWindowPosition(0, 0);
 }
 
@@ -408,45 +411,45 @@ void findScreenLimit()
         fitWindowLimitToScreen(static_cast<int>(width), static_cast<int>(height));
 }
 
-void joinDesktop()
+void joinPlatform()
 {
     const int programGlutWindow = glutGetWindow();
     Display* display = glXGetCurrentDisplay();
-    programWindow = glXGetCurrentDrawable();
-    limitWindowSize(display, programWindow);
-    if (screen.scale >= kLargeMenuScale)
+    x11.programWindow = glXGetCurrentDrawable();
+    limitWindowSize(display, x11.programWindow);
+    if (x11.screen.scale >= kLargeMenuScale)
         glutSetMenuFont(glutGetMenu(), GLUT_BITMAP_TIMES_ROMAN_24);
 
-    menuGlutWindow = menuWindowOf(programGlutWindow);
-    glutSetWindow(menuGlutWindow);
-    menuWindow = glXGetCurrentDrawable();
+    x11.menuGlutWindow = menuWindowOf(programGlutWindow);
+    glutSetWindow(x11.menuGlutWindow);
+    x11.menuWindow = glXGetCurrentDrawable();
     glutSetWindow(programGlutWindow);
-    pointerDevice = findPointerDevice(display);
+    x11.pointerDevice = findPointerDevice(display);
     glutMenuStatusFunc(menuStatus);
     glutWindowStatusFunc(windowStatus);
 
     for (int i = 0; i < kAtomCount; ++i)
         windowManagerAtoms[i] = XInternAtom(display, kWindowManagerAtomNames[i], False);
-    hearProperties(display, programWindow);
+    hearProperties(display, x11.programWindow);
     hearProperties(display, DefaultRootWindow(display));
-    hiddenByWindowManager = windowManagerHidesWindow(display);
+    x11.hiddenByWindowManager = windowManagerHidesWindow(display);
     spinWhileSeen();
 }
 
 void noticeEvent(Display* display, XEvent& event)
 {
-    if (programWindow == None)
+    if (x11.programWindow == None)
         return;
     // freeglut measures the menu in the screen's coordinates, but a release
     // that comes to the program's window, before the menu's grab, it
     // measures in the window's: it is handed over in the screen's.
-    if (event.type == ButtonRelease && menuOpen && event.xbutton.window == programWindow) {
+    if (event.type == ButtonRelease && x11.menuOpen && event.xbutton.window == x11.programWindow) {
         event.xbutton.x = event.xbutton.x_root;
         event.xbutton.y = event.xbutton.y_root;
         return;
     }
     if (event.type == PropertyNotify && isWindowManagerProperty(event.xproperty)) {
-        hiddenByWindowManager = windowManagerHidesWindow(display);
+        x11.hiddenByWindowManager = windowManagerHidesWindow(display);
         spinWhileSeen();
     }
 }

@@ -1,4 +1,4 @@
-// desktop_x11.h - what desktop_x11.cpp and the Xlib overrides share: the
+// platform_x11.h - what platform_x11.cpp and the Xlib overrides share: the
 // window's class and its icon, the events the program looks at before
 // freeglut does, and the one way the program ends on an error.
 #pragma once
@@ -21,7 +21,7 @@ extern const unsigned long kIconDataLength;
 
 // Called with each event freeglut takes from the queue, before it handles
 // it: follows what the window manager says of the window, and mends what
-// freeglut would misread. Once joinDesktop() has run; nothing before.
+// freeglut would misread. Once joinPlatform() has run; nothing before.
 void noticeEvent(Display* display, XEvent& event);
 
 // Writes "quennic: " and the message as one line on stderr, and ends the

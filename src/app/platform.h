@@ -1,11 +1,11 @@
-// desktop.h - what the program does for the desktop around its window,
-// beyond what GLUT does. The X desktop's is in desktop_x11.cpp; the page has
-// its own.
+// platform.h - what the program does for the platform it runs on, beyond
+// what GLUT does: the X desktop's is in platform_x11.cpp, the page's in
+// web/platform_web.cpp, and the tests' in headless/glut_standin.cpp.
 #pragma once
 
 // Before glutInit, with the command line as typed: from here on an error
 // from the window system ends the program with one line and status 1.
-void prepareDesktop(int argc, char** argv);
+void preparePlatform(int argc, char** argv);
 
 // After glutInit, when the command line gives the window no size: asks GLUT
 // for the desktop's default window (window_limit.h), placed over the screen
@@ -24,4 +24,4 @@ void findScreenLimit();
 // GLUT's loop: the window tells the desktop its largest size, the menu
 // closes on a press anywhere else, and the loop waits for events instead of
 // drawing while nobody can see the window.
-void joinDesktop();
+void joinPlatform();
