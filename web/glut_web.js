@@ -10,7 +10,7 @@
 // A GLUT call the program might make that is not here is a link error.
 
 mergeInto(LibraryManager.library, {
-  $QuennicGlut__deps: ['$QuennicGL', '$handleException'],
+  $QuennicGlut__deps: ['$QuennicGL', '$quennicFitToLimit', '$handleException'],
   $QuennicGlut: {
     displayMode: 0,
     displayFunc: 0,
@@ -194,23 +194,21 @@ mergeInto(LibraryManager.library, {
       if (fitted.width == width && fitted.height == height && fitted.gl == gl) return;
       QuennicGlut.fittedTo = { width: width, height: height, gl: gl };
       var limit = QuennicGL.maxViewport || [Infinity, Infinity];
-      QuennicGlut.sizeCanvas(width, height, Math.min(1, limit[0] / width, limit[1] / height));
+      QuennicGlut.sizeCanvas(quennicFitToLimit(width, height, limit[0], limit[1]));
       // A browser may give less than the viewport allows (Chromium and
       // WebKit cut off the long side, Firefox halves both); asked for what
       // it gave, in the page's shape, it gives all of it.
       for (var tries = 0; gl && !gl.isContextLost() && tries < 3; ++tries) {
-        var given = Math.min(gl.drawingBufferWidth / canvas.width, gl.drawingBufferHeight / canvas.height);
-        if (given >= 1) break;
-        QuennicGlut.sizeCanvas(canvas.width, canvas.height, given);
+        if (gl.drawingBufferWidth >= canvas.width && gl.drawingBufferHeight >= canvas.height) break;
+        QuennicGlut.sizeCanvas(quennicFitToLimit(canvas.width, canvas.height,
+                                                 gl.drawingBufferWidth, gl.drawingBufferHeight));
       }
     },
 
-    sizeCanvas: function(width, height, shrink) {
+    sizeCanvas: function(size) {
       var canvas = Module['canvas'];
-      var newWidth = Math.max(1, Math.floor(width * shrink + 1e-6));
-      var newHeight = Math.max(1, Math.floor(height * shrink + 1e-6));
-      if (canvas.width != newWidth) canvas.width = newWidth;
-      if (canvas.height != newHeight) canvas.height = newHeight;
+      if (canvas.width != size.width) canvas.width = size.width;
+      if (canvas.height != size.height) canvas.height = size.height;
     },
 
     // The size of the drawing buffer the browser gave; the canvas's own

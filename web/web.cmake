@@ -17,13 +17,14 @@ target_link_options(quennic_web PRIVATE
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/gl_web.js"
+  "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/fit_web.js"
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/glut_web.js"
   "SHELL:--shell-file ${CMAKE_CURRENT_LIST_DIR}/shell.html")
 set_target_properties(quennic_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web-link
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/gl_web.js;${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/gl_web.js;${CMAKE_CURRENT_LIST_DIR}/fit_web.js;${CMAKE_CURRENT_LIST_DIR}/glut_web.js;${CMAKE_CURRENT_LIST_DIR}/shell.html")
 quennic_warnings(quennic_web)
 
 set(web_app_files

@@ -54,6 +54,11 @@ bool pastWindowLimit(int width, int height)
     return width > windowLimit.width || height > windowLimit.height;
 }
 
+WindowSize fitToLimit(int width, int height, int limitWidth, int limitHeight)
+{
+    return {std::min(width, limitWidth), std::min(height, limitHeight)};
+}
+
 bool fitWindowToLimit(int width, int height)
 {
     WindowLimit& limit = windowLimit;
@@ -72,9 +77,10 @@ bool fitWindowToLimit(int width, int height)
         const int nowWidth = glutGet(GLUT_WINDOW_WIDTH);
         const int nowHeight = glutGet(GLUT_WINDOW_HEIGHT);
         if (pastWindowLimit(nowWidth, nowHeight)) {
-            limit.askedWidth = std::min(nowWidth, limit.width);
-            limit.askedHeight = std::min(nowHeight, limit.height);
-            glutReshapeWindow(limit.askedWidth, limit.askedHeight);
+            const WindowSize asked = fitToLimit(nowWidth, nowHeight, limit.width, limit.height);
+            limit.askedWidth = asked.width;
+            limit.askedHeight = asked.height;
+            glutReshapeWindow(asked.width, asked.height);
         }
         return false;
     }

@@ -11,7 +11,7 @@
 // size query within it. That override guards only Mesa's software renderer
 // drawing through Xlib, which sizes its frames by that query before a
 // reshape has asked the window back; hardware drivers and the page never
-// ask it. The page fits its canvas to the GL's limit itself (glut_web.js).
+// ask it. The page fits its canvas to the GL's limit itself (fit_web.js).
 #pragma once
 
 // The largest window width or height the X protocol can carry.
@@ -76,6 +76,13 @@ bool pastRendererLimit(int width, int height);
 
 // True if a window of this size is wider or taller than the program draws.
 bool pastWindowLimit(int width, int height);
+
+// A window of this size, each side within the limit's: the size the reshape
+// asks a window past the limit back to, and the size of its drawable that
+// the executable's XGetGeometry gives the renderer until then. (The page
+// scales its canvas down whole instead, keeping the page's shape: web/
+// fit_web.js; tests/support/window_fit.txt holds both to one table.)
+WindowSize fitToLimit(int width, int height, int limitWidth, int limitHeight);
 
 // For the reshape to a window of this size: true if the program draws in
 // it. Otherwise the window is asked back within the limit, from the size it

@@ -59,8 +59,11 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
     const Status status = next(display, drawable, root, x, y, width, height, border, depth);
     // A screen may well be larger than the limit; only windows are drawn in.
     if (status && drawable != *root) {
-        *width = std::min(*width, static_cast<unsigned>(windowLimit.width));
-        *height = std::min(*height, static_cast<unsigned>(windowLimit.height));
+        const WindowSize fitted = fitToLimit(static_cast<int>(std::min(*width, unsigned{kMaxWindowSide})),
+                                             static_cast<int>(std::min(*height, unsigned{kMaxWindowSide})),
+                                             windowLimit.width, windowLimit.height);
+        *width = static_cast<unsigned>(fitted.width);
+        *height = static_cast<unsigned>(fitted.height);
     }
     return status;
 }

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -409,6 +411,27 @@ TEST(RendererLimit, IsTheLargestViewportWithinXsLimit)
     };
     for (const auto& [reported, side] : cases)
         EXPECT_EQ(rendererSide(reported), side) << "reported " << reported;
+}
+
+// The desktop's half of the fitting table the page's fit is held to as
+// well: each side of the window within the limit's.
+TEST(WindowFit, KeepsEachSideWithinTheLimitAsTheTableSays)
+{
+    std::ifstream table(QUENNIC_WINDOW_FIT_TABLE);
+    ASSERT_TRUE(table) << "cannot read " << QUENNIC_WINDOW_FIT_TABLE;
+    int rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::istringstream row(line);
+        int width, height, limitWidth, limitHeight, fitWidth, fitHeight;
+        ASSERT_TRUE(row >> width >> height >> limitWidth >> limitHeight >> fitWidth >> fitHeight) << line;
+        const WindowSize fitted = fitToLimit(width, height, limitWidth, limitHeight);
+        EXPECT_EQ(std::make_pair(fitted.width, fitted.height), std::make_pair(fitWidth, fitHeight)) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0) << "no rows in " << QUENNIC_WINDOW_FIT_TABLE;
 }
 
 // A window made larger than the renderer draws while the program runs is
