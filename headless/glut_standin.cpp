@@ -3,7 +3,6 @@
 #include "glut_standin.h"
 
 #include "platform.h"
-#include "window_limit.h"
 
 #include <EGL/egl.h>
 #include <GL/glut.h>
@@ -168,10 +167,13 @@ bool contextDrawsFixedFunction()
     return glut.contextDraws;
 }
 
-void findScreenLimit()
+void getScreenSize(int* width, int* height)
 {
-    glut.calls.push_back("findScreenLimit");
-    fitWindowLimitToScreen(glut.screenSize.first, glut.screenSize.second);
+    glut.calls.push_back("getScreenSize");
+    if (glut.screenSize) {
+        *width = glut.screenSize->first;
+        *height = glut.screenSize->second;
+    }
 }
 
 void joinPlatform()

@@ -4,8 +4,7 @@
 // benchmark) to call.
 #pragma once
 
-#include "window_limit.h"
-
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +35,8 @@ struct Glut {
     std::vector<std::pair<int, int>> reshapeWindow;
     // What glutGet answers for the window's width and height.
     std::pair<int, int> windowSize = {0, 0};
-    // The screen findScreenLimit() fits the window limit to.
-    std::pair<int, int> screenSize = {kMaxWindowSide, kMaxWindowSide};
+    // The screen getScreenSize() gives, if any.
+    std::optional<std::pair<int, int>> screenSize;
     int swaps = 0;
     int redisplays = 0;
 

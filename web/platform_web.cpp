@@ -21,7 +21,7 @@ bool contextDrawsFixedFunction()
 
 // NOTE: the page fits its canvas to the drawing buffer the browser gives
 // (glut_web.js); it has no screen of its own to fit.
-void findScreenLimit()
+void getScreenSize(int*, int*)
 {
 }
 

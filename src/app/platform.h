@@ -16,9 +16,10 @@ void askDefaultWindow(bool placed);
 // init() set; otherwise writes one line on stderr and returns false.
 bool contextDrawsFixedFunction();
 
-// Narrows the window limit (window_limit.h) to the screen as it is now: on
-// X the root window, which spans every monitor. Needs the window to exist.
-void findScreenLimit();
+// The screen's size in pixels as it is now, into width and height: on X the
+// root window, which spans every monitor. Leaves them as they are where
+// there is no screen to read. Needs the window to exist.
+void getScreenSize(int* width, int* height);
 
 // Once the window, the renderer's limit and the menu exist, just before
 // GLUT's loop: the window tells the desktop its largest size, the menu

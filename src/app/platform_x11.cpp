@@ -401,14 +401,16 @@ bool contextDrawsFixedFunction()
     return false;
 }
 
-void findScreenLimit()
+void getScreenSize(int* width, int* height)
 {
     Display* display = glXGetCurrentDisplay();
     Window root = None;
     int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
-        fitWindowLimitToScreen(static_cast<int>(width), static_cast<int>(height));
+    unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &rootWidth, &rootHeight, &border, &depth)) {
+        *width = static_cast<int>(rootWidth);
+        *height = static_cast<int>(rootHeight);
+    }
 }
 
 void joinPlatform()

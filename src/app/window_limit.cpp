@@ -44,6 +44,14 @@ void fitWindowLimitToScreen(int screenWidth, int screenHeight)
     windowLimit.height = std::min(windowLimit.rendererHeight, screenHeight);
 }
 
+void findScreenLimit()
+{
+    int width = windowLimit.width;
+    int height = windowLimit.height;
+    getScreenSize(&width, &height);
+    fitWindowLimitToScreen(width, height);
+}
+
 bool pastRendererLimit(int width, int height)
 {
     return width > windowLimit.rendererWidth || height > windowLimit.rendererHeight;

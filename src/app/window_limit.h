@@ -71,6 +71,10 @@ void findWindowLimit();
 // Narrows the program's limit to a screen of this size.
 void fitWindowLimitToScreen(int screenWidth, int screenHeight);
 
+// Narrows it to the screen as it is now (the platform's getScreenSize); a
+// screen that cannot be read leaves it as it is. Needs the window to exist.
+void findScreenLimit();
+
 // True if a window of this size is wider or taller than the renderer draws.
 bool pastRendererLimit(int width, int height);
 
