@@ -53,11 +53,13 @@ after(async () => {
 
 // Sends the path as it stands, without the client tidying it first, with
 // the headers given; the body comes back as it was sent (`raw`) and as
-// text, decoded from its content coding.
+// text, decoded from its content coding. Each request has a connection of
+// its own, closed after the answer, so that none is left open between
+// tests for the server to count.
 function fetchRaw(method, path, headers = {}) {
   return new Promise((resolve, reject) => {
     const { hostname, port } = new URL(server.url);
-    const outgoing = request({ hostname, port, method, path, headers }, (response) => {
+    const outgoing = request({ hostname, port, method, path, headers, agent: false }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () => {
@@ -308,11 +310,9 @@ test('clients pipelining thousands of requests and reading none hold little of t
     for (const socket of clients) socket.destroy();
   }
   assert.ok(peak - before < 64, `the server grew by ${(peak - before).toFixed(0)} MiB`);
-  await within(30000, new Promise((resolve) => {
-    const poll = setInterval(() => {
-      if (residentMiB(server.pid) - before < 24) { clearInterval(poll); resolve(); }
-    }, 200);
-  }), `the server's memory did not come back (${(residentMiB(server.pid) - before).toFixed(0)} MiB more)`);
+  let grown;
+  await pollUntil(30000, () => (grown = residentMiB(server.pid) - before) < 24,
+                  () => `the server's memory did not come back (${grown.toFixed(0)} MiB more)`);
 });
 
 test('a large file is answered at once as it is, and compressed away from the requests for later answers',
@@ -340,22 +340,29 @@ test('a large file is answered at once as it is, and compressed away from the re
   }
 });
 
-test('files deleted after they were served leave the server\'s memory', async () => {
-  await fetchRaw('GET', '/index.js');
-  const before = residentMiB(server.pid);
-  // 100 builds' worth of 400 kB files, each served once and then deleted.
-  for (let i = 0; i < 100; ++i) {
+// Serves `count` 400 kB files, each once, deleting each after it was served,
+// as a build replaces the last one's script and wasm.
+async function serveAndDelete(first, count) {
+  for (let i = first; i < first + count; ++i) {
     const file = join(root, 'page', `build-${i}.png`);
     await writeFile(file, randomBytes(400 * 1024));
     assert.equal((await fetchRaw('GET', `/build-${i}.png`)).status, 200);
     await rm(file);
   }
+}
+
+// How much memory the server gives back to the system, and when, is up to
+// its garbage collector and allocator; what must not happen is its memory
+// growing with every file that was deleted. So a second hundred deleted
+// files, 40 MB, must fit into what the first hundred left behind.
+test('files deleted after they were served leave the server\'s memory', async () => {
+  await serveAndDelete(0, 100);
   assert.equal((await fetchRaw('GET', '/build-0.png')).status, 404);
-  await within(30000, new Promise((resolve) => {
-    const poll = setInterval(() => {
-      if (residentMiB(server.pid) - before < 20) { clearInterval(poll); resolve(); }
-    }, 200);
-  }), `the server kept the deleted files (${(residentMiB(server.pid) - before).toFixed(0)} MiB more)`);
+  const before = residentMiB(server.pid);
+  await serveAndDelete(100, 100);
+  let grown;
+  await pollUntil(30000, () => (grown = residentMiB(server.pid) - before) < 20,
+                  () => `the server kept the deleted files (${grown.toFixed(0)} MiB more for 40 MB deleted)`);
 });
 
 test('--help gives the usage and the directory served by default', () => {
@@ -391,6 +398,16 @@ function slowClient(kind) {
   });
 }
 
+// Resolves once check() holds, looking every `every` ms; after ms, rejects
+// with what() says. Either way it stops looking.
+async function pollUntil(ms, check, what, every = 200) {
+  const deadline = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(what());
+    await new Promise((resolve) => setTimeout(resolve, every));
+  }
+}
+
 function within(ms, promise, what) {
   let timer;
   const limit = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(what)), ms); });
@@ -412,9 +429,7 @@ test('connections past the cap are closed at once, while those under it stay', a
   const extra = 20;
   const clients = await Promise.all(Array.from({ length: cap + extra }, () => slowClient(0)));
   const closed = () => clients.filter((client) => !client.open).length;
-  await within(15000, new Promise((resolve) => {
-    const poll = setInterval(() => { if (closed() >= extra) { clearInterval(poll); resolve(); } }, 10);
-  }), 'no connection past the cap was closed');
+  await pollUntil(15000, () => closed() >= extra, () => 'no connection past the cap was closed', 10);
   // Had these closed on the idle timeout, the rest would have gone with them.
   assert.equal(closed(), extra, 'connections under the cap were closed');
   await within(15000, Promise.all(clients.map((client) => client.closed)), 'held connections were left open');
