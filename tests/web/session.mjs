@@ -32,6 +32,11 @@ export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 // How many distinct frames must agree before a setting counts as shown.
 const kAgreeingFrames = 3;
 
+// How many screenshots in a row may show the same picture of a box that
+// turns on every frame before they count as standing still (WebKitGTK's
+// have, now and then, from the first frame on, while the page drew on).
+const kStillScreenshots = 100;
+
 // Serves the page and starts the engine for the tests of one file. Each
 // test then runs its body on a fresh page with `withPage` (of the served
 // page, or of `options.url`), which fails it if an error was thrown on the
@@ -105,6 +110,40 @@ export class WebPage {
   // than tall holds the whole box at a size the frame fitter can read.
   async frame({ css = false, square = false } = {}) {
     const image = decodePng(await this.driver.screenshot({ css }));
+    return square ? centreSquare(image) : image;
+  }
+
+  // The frame the page draws next, read from its drawing buffer as soon as
+  // it is drawn, in the form frame() gives; null if it draws none within a
+  // second. What the page draws, where the screenshots stand still.
+  async drawnFrame({ square = false } = {}) {
+    const drawn = await this.driver.evaluate(() => new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(null), 1000);
+      // Asked for after the page asked for its next frame, this runs just
+      // after the page has drawn that frame, before the browser shows it.
+      requestAnimationFrame(() => {
+        clearTimeout(timer);
+        const gl = window.Module.ctx;
+        const { drawingBufferWidth: width, drawingBufferHeight: height } = gl;
+        const pixels = new Uint8Array(width * height * 4);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        let text = '';
+        for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+        resolve({ width, height, pixels: btoa(text) });
+      });
+    }));
+    if (!drawn) return null;
+    const { width, height } = drawn;
+    const rgba = Buffer.from(drawn.pixels, 'base64');
+    const rgb = Buffer.alloc(width * height * 3);
+    // GL's rows run from the bottom up.
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const from = ((height - 1 - y) * width + x) * 4;
+        rgba.copy(rgb, (y * width + x) * 3, from, from + 3);
+      }
+    }
+    const image = { width, height, rgb };
     return square ? centreSquare(image) : image;
   }
 
@@ -209,20 +248,28 @@ export class WebPage {
 
   // Watches frames until they show `expected` and, between them, rule out
   // both other settings; once a frame shows it, every later one must too.
-  // `square` watches the square at the centre (see frame).
+  // `square` watches the square at the centre (see frame). The frames are
+  // screenshots, or what the page draws once they stand still.
   async watchFor(expected, { square = false } = {}) {
     const deadline = Date.now() + kFrameLimit;
     const ruledOut = new Set();
     let previous = null;
     let agreeing = 0;
-    let distinct = 0, repeated = 0;
+    let distinct = 0, repeated = 0, still = 0;
+    let drawn = false;
     let last = 'no frame was taken';
     while (Date.now() < deadline) {
-      const image = await this.frame({ square });
+      const image = drawn ? await this.drawnFrame({ square }) : await this.frame({ square });
+      if (!image) throw new Error(`the page drew no frame for a second; the last one, ${last}`);
       if (previous && image.rgb.equals(previous.rgb)) {
         ++repeated;
+        if (++still >= kStillScreenshots && !drawn) {
+          drawn = true;
+          previous = null;
+        }
         continue;
       }
+      still = 0;
       previous = image;
       ++distinct;
       const fit = fitFrame(image);
@@ -237,7 +284,8 @@ export class WebPage {
         return;
     }
     throw new Error(`the frames never showed ${expected} alone (${distinct} distinct frames, ` +
-                    `${repeated} repeats, ${agreeing} showing it); the last one, ${last}`);
+                    `${repeated} repeats, ${agreeing} showing it${drawn ? ', read from the drawing buffer once ' +
+                    'the screenshots stood still' : ''}); the last one, ${last}`);
   }
 }
 
