@@ -10,14 +10,13 @@
 // Each file is read once per version and kept in memory with its gzip and
 // brotli forms for as long as it is in DIRECTORY, so what a client can make
 // the server hold does not grow with what it asks for, nor with the builds
-// that replace each other there while it runs. As it may face a whole network, a client has a
-// few seconds for its request, a connection gets one answer at a time and
-// the next only once the client takes it, and connections past a cap are
-// closed at once.
+// that replace each other there while it runs. As it may face a whole
+// network, a client has a few seconds for its request, a connection gets
+// one answer at a time and the next only once the client takes it, and
+// connections past a cap are closed at once.
 
 import { createHash } from 'node:crypto';
-import { constants } from 'node:fs';
-import { watch } from 'node:fs';
+import { constants, watch } from 'node:fs';
 import { open, realpath, stat } from 'node:fs/promises';
 import { STATUS_CODES, createServer } from 'node:http';
 import { networkInterfaces } from 'node:os';
