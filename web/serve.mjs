@@ -23,6 +23,8 @@ import { networkInterfaces } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { brotliCompress, constants as zlibConstants, gzip } from 'node:zlib';
 
 import { contentSecurityPolicy } from './content_policy.mjs';
@@ -45,6 +47,13 @@ const kMaxConnections = 256;
 // from the requests, which never wait for them.
 const kCompressFirst = 256 * 1024;
 
+// After a burst of requests node keeps the heap it grew for them (its young
+// generation alone to 32 MiB) until a collection finds that allocation has
+// slowed, and with no requests none comes. So collections are asked for
+// every kCollectEvery ms, kCollectTimes times, once requests stop.
+const kCollectEvery = 2000;
+const kCollectTimes = 6;
+
 // The types served, and whether they are worth compressing.
 const kTypes = {
   '.html': { type: 'text/html; charset=utf-8', compress: true },
@@ -52,6 +61,13 @@ const kTypes = {
   '.wasm': { type: 'application/wasm', compress: true },
   '.png': { type: 'image/png', compress: false },
   '.webmanifest': { type: 'application/manifest+json', compress: true },
+};
+
+// Headers sent with every answer.
+const kCommonHeaders = {
+  'X-Content-Type-Options': 'nosniff',
+  'Referrer-Policy': 'no-referrer',
+  'Cross-Origin-Opener-Policy': 'same-origin',
 };
 
 const kUsage = 'usage: node web/serve.mjs [--lan] [--port N] [DIRECTORY]';
@@ -106,10 +122,10 @@ function networkAddress() {
   return null;
 }
 
-// The file a request names: a plain file name directly in the directory, or
-// index.html for "/". Anything else names nothing (null); a request target
-// that is not a path or an http URL is malformed (undefined).
-function fileFor(directory, target) {
+// The name of the file a request names: a plain file name directly in the
+// directory, or index.html for "/". Anything else names nothing (null); a
+// request target that is not a path or an http URL is malformed (undefined).
+function fileFor(target) {
   let path;
   if (target.startsWith('/')) {
     path = target.split(/[?#]/, 1)[0];
@@ -130,60 +146,94 @@ function fileFor(directory, target) {
   }
   if (name === '') name = 'index.html';
   if (!/^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(name) || !(extname(name) in kTypes)) return null;
-  return join(directory, name);
+  return name;
 }
 
 const gzipAsync = promisify(gzip);
 const brotliAsync = promisify(brotliCompress);
 
-// The compressed forms of a file's body that are smaller than it.
-async function compressedForms(body, tag) {
+// The compressed forms of a file's body that are smaller than it, each made
+// by form(coding, body, etag).
+async function compressedForms(body, tag, form) {
   const [gzipped, brotli] = await Promise.all([
     gzipAsync(body, { level: 9 }),
     brotliAsync(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11,
                                   [zlibConstants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
   ]);
   const forms = {};
-  if (brotli.length < body.length) forms.br = { body: brotli, etag: `"${tag}-br"` };
-  if (gzipped.length < body.length) forms.gzip = { body: gzipped, etag: `"${tag}-gz"` };
+  if (brotli.length < body.length) forms.br = form('br', brotli, `"${tag}-br"`);
+  if (gzipped.length < body.length) forms.gzip = form('gzip', gzipped, `"${tag}-gz"`);
   return forms;
 }
 
 // A served file as it was when read: its forms by content coding, each with
-// its body and entity tag, and the headers all of them share. A large
-// file's compressed forms join its entry once they are made.
+// its body and the whole headers of its 200 and 304 answers, made once. A
+// large file's compressed forms join its entry once they are made.
 async function makeEntry(name, body) {
   const { type, compress } = kTypes[extname(name)];
+  const shared = { ...kCommonHeaders, 'Content-Type': type, 'Cache-Control': 'no-cache' };
+  if (compress) shared.Vary = 'Accept-Encoding';
+  if (type.startsWith('text/html')) shared['Content-Security-Policy'] = contentSecurityPolicy(body.toString('utf8'));
+  const form = (coding, formBody, etag) => {
+    const unchanged = { ...shared, ETag: etag };
+    if (coding !== 'identity') unchanged['Content-Encoding'] = coding;
+    return { body: formBody, etag, unchanged, whole: { ...unchanged, 'Content-Length': formBody.length } };
+  };
   const tag = createHash('sha256').update(body).digest('base64url').slice(0, 22);
-  const forms = { identity: { body, etag: `"${tag}"` } };
+  const forms = { identity: form('identity', body, `"${tag}"`) };
   if (compress && body.length <= kCompressFirst) {
-    Object.assign(forms, await compressedForms(body, tag));
+    Object.assign(forms, await compressedForms(body, tag, form));
   } else if (compress) {
-    compressedForms(body, tag).then((compressed) => Object.assign(forms, compressed), () => {});
+    compressedForms(body, tag, form).then((compressed) => Object.assign(forms, compressed), () => {});
   }
-  const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
-  if (compress) headers.Vary = 'Accept-Encoding';
-  if (type.startsWith('text/html')) headers['Content-Security-Policy'] = contentSecurityPolicy(body.toString('utf8'));
-  return { forms, headers };
+  return { forms };
 }
 
 // The files read so far, by real path: the version read (from its stat) and
 // the entry, or the promise of it while it is being read, so that many
-// requests for a new file read it once. A changed file replaces its entry,
-// and a file that changes or goes in the directory drops it (read again if
-// it is asked for again).
+// requests for a new file read it once. A changed file replaces its entry.
 const entries = new Map();
 
-function forgetChanges(directory) {
+// The entries of names asked for, while the directory is watched: a request
+// for one of them makes no file-system call. Any change in the directory
+// (a file written, renamed in or deleted, or the directory itself moved)
+// drops them all, and each is looked up again when it is next asked for.
+// Where the directory cannot be watched (no inotify watches left), every
+// request looks at its file's version, and a deleted file's entry stays.
+const held = new Map();
+const watched = { watcher: null, version: null, changes: 0 };
+
+function forgetAll() {
+  held.clear();
+  entries.clear();
+  ++watched.changes;
+}
+
+// Watches the directory, again if it has changed since it was watched:
+// a file added or taken away changes its time, and a directory deleted and
+// made anew by a build (perhaps with the same inode) is another one. Called
+// on the way to a file held by no name.
+async function watchDirectory(directory) {
+  let stats;
   try {
-    watch(directory, { persistent: false }, (event, name) => {
-      if (name === null) entries.clear();
-      else entries.delete(join(directory, name));
-    }).on('error', () => entries.clear());
+    stats = await stat(directory);
   } catch {
-    // NOTE: where the directory cannot be watched (out of inotify watches),
-    // entries are still replaced when their files change, but those of
-    // deleted files stay.
+    return;
+  }
+  const version = `${stats.dev}:${stats.ino}:${stats.ctimeMs}`;
+  if (watched.watcher !== null && watched.version === version) return;
+  watched.watcher?.close();
+  watched.watcher = null;
+  forgetAll();
+  try {
+    watched.watcher = watch(directory, { persistent: false }, forgetAll).on('error', () => {
+      watched.watcher?.close();
+      watched.watcher = null;
+      forgetAll();
+    });
+    watched.version = version;
+  } catch {
+    // Not watched: requests look at their files (above).
   }
 }
 
@@ -206,7 +256,7 @@ async function readEntry(real, version) {
 
 // The entry of a regular file in the directory itself, after any symbolic
 // links; null if there is none.
-async function entryFor(directory, file) {
+async function lookUp(directory, file) {
   try {
     const real = await realpath(file);
     if (dirname(real) !== directory) return null;
@@ -231,6 +281,18 @@ async function entryFor(directory, file) {
   }
 }
 
+// The entry of the file `name` in the directory, held for later requests
+// unless the directory changed while it was looked up.
+async function entryFor(directory, name) {
+  const entry = held.get(name);
+  if (entry !== undefined) return entry;
+  await watchDirectory(directory);
+  const changes = watched.changes;
+  const found = await lookUp(directory, join(directory, name));
+  if (found !== null && watched.watcher !== null && watched.changes === changes) held.set(name, found);
+  return found;
+}
+
 // The content codings a client takes, by its Accept-Encoding: each with
 // its weight, "*" standing for any other; identity unless refused.
 function acceptedCodings(header) {
@@ -249,14 +311,30 @@ function acceptedCodings(header) {
   return (coding) => weights.get(coding) ?? weights.get('*') ?? (coding === 'identity' ? 0.001 : 0);
 }
 
+// The weights of the codings served, by Accept-Encoding, for the few
+// headers that clients send over and over.
+const kWeightsKept = 64;
+const weightsKept = new Map();
+
+function weightsOf(acceptEncoding = '') {
+  let weights = weightsKept.get(acceptEncoding);
+  if (weights === undefined) {
+    const weightOf = acceptedCodings(acceptEncoding);
+    weights = { identity: weightOf('identity'), gzip: weightOf('gzip'), br: weightOf('br') };
+    if (weightsKept.size >= kWeightsKept) weightsKept.clear();
+    weightsKept.set(acceptEncoding, weights);
+  }
+  return weights;
+}
+
 // The form to send: of those the client takes, the one it weighs most,
 // brotli before gzip before the file as it is; the file as it is when the
 // client takes none of them.
 function chooseForm(forms, acceptEncoding) {
-  const weightOf = acceptedCodings(acceptEncoding);
+  const weights = weightsOf(acceptEncoding);
   let best = 'identity';
   for (const coding of ['gzip', 'br']) {
-    if (forms[coding] && weightOf(coding) > 0 && weightOf(coding) >= weightOf(best)) best = coding;
+    if (forms[coding] && weights[coding] > 0 && weights[coding] >= weights[best]) best = coding;
   }
   return best;
 }
@@ -268,13 +346,6 @@ function notModified(ifNoneMatch, etag) {
   if (ifNoneMatch.trim() === '*') return true;
   return ifNoneMatch.split(',').some((tag) => tag.trim().replace(/^W\//, '') === etag);
 }
-
-// Headers sent with every answer.
-const kCommonHeaders = {
-  'X-Content-Type-Options': 'nosniff',
-  'Referrer-Policy': 'no-referrer',
-  'Cross-Origin-Opener-Policy': 'same-origin',
-};
 
 function refuse(response, status, headers = {}) {
   const body = `${status === 404 ? 'not found' : STATUS_CODES[status].toLowerCase()}\n`;
@@ -312,11 +383,12 @@ function hostCount(request) {
 }
 
 async function respond(directory, request, response) {
+  ++answered;
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     refuse(response, 405, { Allow: 'GET, HEAD' });
     return;
   }
-  const file = fileFor(directory, request.url);
+  const file = fileFor(request.url);
   // HTTP/1.1 asks for exactly one Host header on every request.
   const hosts = hostCount(request);
   if (file === undefined || hosts > 1 || (request.httpVersion === '1.1' && hosts === 0)) {
@@ -328,16 +400,33 @@ async function respond(directory, request, response) {
     refuse(response, 404);
     return;
   }
-  const coding = chooseForm(entry.forms, request.headers['accept-encoding']);
-  const { body, etag } = entry.forms[coding];
-  const headers = { ...kCommonHeaders, ...entry.headers, ETag: etag };
-  if (coding !== 'identity') headers['Content-Encoding'] = coding;
-  if (notModified(request.headers['if-none-match'], etag)) {
-    response.writeHead(304, headers).end();
+  const form = entry.forms[chooseForm(entry.forms, request.headers['accept-encoding'])];
+  if (notModified(request.headers['if-none-match'], form.etag)) {
+    response.writeHead(304, form.unchanged).end();
     return;
   }
-  response.writeHead(200, { ...headers, 'Content-Length': body.length });
-  response.end(request.method === 'HEAD' ? undefined : body);
+  response.writeHead(200, form.whole);
+  response.end(request.method === 'HEAD' ? undefined : form.body);
+}
+
+let answered = 0; // requests answered so far
+
+// The first collection that finds allocation slowed comes once the requests
+// have stopped for longer than V8 looks back (5 s), so there are several.
+function collectWhenIdle() {
+  setFlagsFromString('--expose-gc');
+  const collectGarbage = runInNewContext('gc');
+  let seen = 0;
+  let left = 0;
+  setInterval(() => {
+    if (answered !== seen) {
+      seen = answered;
+      left = kCollectTimes;
+    } else if (left > 0) {
+      --left;
+      collectGarbage();
+    }
+  }, kCollectEvery).unref();
 }
 
 // Answers a connection's requests one at a time, each once the client has
@@ -377,7 +466,8 @@ try {
 } catch {
   usage(`no index.html in ${options.directory}: build the page first`);
 }
-forgetChanges(directory);
+
+collectWhenIdle();
 
 const server = createServer({
   headersTimeout: kHeadersTimeout,

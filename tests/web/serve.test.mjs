@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, rename, rm, symlink, writeFile } from 'node:fs/promises';
 import { request } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -56,9 +56,9 @@ after(async () => {
 // text, decoded from its content coding. Each request has a connection of
 // its own, closed after the answer, so that none is left open between
 // tests for the server to count.
-function fetchRaw(method, path, headers = {}) {
+function fetchRaw(method, path, headers = {}, url = server.url) {
   return new Promise((resolve, reject) => {
-    const { hostname, port } = new URL(server.url);
+    const { hostname, port } = new URL(url);
     const outgoing = request({ hostname, port, method, path, headers, agent: false }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
@@ -277,10 +277,69 @@ test('a client that has the file gets 304 for its tag, and the whole file once i
   }
 
   await writeFile(file, 'var build = "B";\n'.repeat(100));
-  const changed = await fetchRaw('GET', '/changing.js', { 'If-None-Match': tag });
-  assert.equal(changed.status, 200);
+  let changed;
+  await pollUntil(1000, async () => (changed = await fetchRaw('GET', '/changing.js', { 'If-None-Match': tag })).status === 200,
+                  () => 'the changed file was not sent within a second', 20);
   assert.equal(changed.body, 'var build = "B";\n'.repeat(100));
   assert.notEqual(changed.headers.etag, tag);
+});
+
+test('a file already held is served with no call of the file system, and each change is served within a second',
+     async () => {
+  const page = join(root, 'held');
+  const script = join(page, 'index.js');
+  const makePage = async (body) => {
+    await mkdir(page);
+    await writeFile(join(page, 'index.html'), kPage);
+    await writeFile(script, body);
+  };
+  await makePage('A');
+  // The log lies outside the directory served, whose changes it would be.
+  const log = join(root, 'fs-calls.log');
+  await writeFile(log, '');
+  const held = await startServer(page, {
+    nodeArguments: ['--require', fileURLToPath(new URL('fs_calls.cjs', import.meta.url))],
+    env: { QUENNIC_FS_CALLS: log },
+  });
+  const get = (path, headers) => fetchRaw('GET', path, headers, held.url);
+  try {
+    for (const path of ['/', '/index.js']) assert.equal((await get(path)).status, 200);
+    await writeFile(log, '');
+    for (let i = 0; i < 10; ++i) {
+      assert.equal((await get('/index.js')).body, 'A');
+      assert.equal((await get('/', { 'Accept-Encoding': 'br' })).status, 200);
+      assert.equal((await get('/index.js', { 'If-None-Match': '*' })).status, 304);
+    }
+    assert.equal(readFileSync(log, 'utf8'), '', 'requests for files held reached the file system');
+
+    // How a build or a deployment changes the script, and what it must be
+    // then (null: not found).
+    const changes = [
+      ['written over', () => writeFile(script, 'B'), 'B'],
+      ['renamed over', async () => {
+        await writeFile(join(page, '.next.js'), 'C');
+        await rename(join(page, '.next.js'), script);
+      }, 'C'],
+      ['deleted', () => rm(script), null],
+      ['written anew', () => writeFile(script, 'D'), 'D'],
+      ['in a directory deleted and made again', async () => {
+        await rm(page, { recursive: true });
+        await makePage('E');
+      }, 'E'],
+      ['written over in that directory', () => writeFile(script, 'F'), 'F'],
+    ];
+    for (const [how, change, body] of changes) {
+      await get('/index.js');
+      await change();
+      await pollUntil(1000, async () => {
+        const response = await get('/index.js');
+        return body === null ? response.status === 404 : response.body === body;
+      }, () => `the script ${how} was not served so within a second`, 20);
+    }
+    assert.match(readFileSync(log, 'utf8'), /index\.js/, 'the file system calls were not seen at all');
+  } finally {
+    held.stop();
+  }
 });
 
 function residentMiB(pid) {
@@ -398,11 +457,11 @@ function slowClient(kind) {
   });
 }
 
-// Resolves once check() holds, looking every `every` ms; after ms, rejects
-// with what() says. Either way it stops looking.
+// Resolves once check() holds (or resolves to true), looking every `every`
+// ms; after ms, rejects with what() says. Either way it stops looking.
 async function pollUntil(ms, check, what, every = 200) {
   const deadline = Date.now() + ms;
-  while (!check()) {
+  while (!(await check())) {
     if (Date.now() > deadline) throw new Error(what());
     await new Promise((resolve) => setTimeout(resolve, every));
   }

@@ -5,10 +5,12 @@ import { fileURLToPath } from 'node:url';
 
 const kServe = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
-// Resolves to { url, pid, stop } once the server says where it listens.
-export async function startServer(directory) {
-  const server = spawn(process.execPath, [kServe, '--port', '0', directory],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
+// Resolves to { url, pid, stop } once the server says where it listens;
+// `nodeArguments` go to node before the server's script, `env` is added to
+// the environment.
+export async function startServer(directory, { nodeArguments = [], env = {} } = {}) {
+  const server = spawn(process.execPath, [...nodeArguments, kServe, '--port', '0', directory],
+                       { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
   let output = '';
   for await (const chunk of server.stdout) {
     output += chunk;
