@@ -303,6 +303,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<XClient> x = connectToOwnServer(server);
     if (!x)
         return 1;
+    printMachine();
     if (options.mode == "frames")
         frames(options, server, *x);
     else if (options.mode == "stops")

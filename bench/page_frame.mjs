@@ -16,11 +16,8 @@
 // browsers give a page a clock of 0.1 to 1 milliseconds; the figure is the
 // median of the batches' time per frame. Engines whose browser or driver is
 // missing are named and left out.
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-
 import { parseArguments } from './arguments.mjs';
+import { median, probedCopy } from './first_frame.mjs';
 import { findEngine, kEngines, launchEngine } from '../tests/web/engines.mjs';
 import { WebPage, startServer, waitUntil } from '../tests/web/session.mjs';
 
@@ -37,24 +34,6 @@ for (const name of engines) {
     console.error(`no such engine: ${name}; expected some of ${kEngines.join(',')}`);
     process.exit(2);
   }
-}
-
-// Notes the time of the first clear, which is the first frame's start.
-const kFirstFrameProbe = `<script>
-  window.quennicFirstFrame = null;
-  (function() {
-    var clear = WebGLRenderingContext.prototype.clear;
-    WebGLRenderingContext.prototype.clear = function(mask) {
-      if (window.quennicFirstFrame === null) window.quennicFirstFrame = performance.now();
-      return clear.call(this, mask);
-    };
-  })();
-</script>`;
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 // Runs in the page: times `batches` batches of four kinds of frame, each
@@ -210,13 +189,10 @@ async function measure(engineName, url) {
   }
 }
 
-const directory = mkdtempSync(join(tmpdir(), 'quennic-bench-page-'));
+const copy = probedCopy(options.directory);
 let server = null;
 try {
-  cpSync(options.directory, directory, { recursive: true });
-  const index = join(directory, 'index.html');
-  writeFileSync(index, readFileSync(index, 'utf8').replace('<head>', `<head>\n${kFirstFrameProbe}`));
-  server = await startServer(directory);
+  server = await startServer(copy.directory);
 
   const rows = [];
   for (const name of engines) {
@@ -240,5 +216,5 @@ try {
   }
 } finally {
   server?.stop();
-  rmSync(directory, { recursive: true, force: true });
+  copy.remove();
 }

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
             break;
     }
 
+    printMachine();
     std::printf("quennic on Xvfb, -geometry %s, %.0f s with %.0f s of warm-up\n", options.geometry.c_str(),
                 last.seconds, options.warmup);
     std::printf("%-8s %11s %11s %12s %8s %12s\n", "", "time", "frames", "RSS (KiB)", "threads", "descriptors");

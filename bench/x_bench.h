@@ -1,13 +1,17 @@
 // x_bench.h - what the benchmarks of the real program on an Xvfb of their
-// own share: a client of that server, a field of a process's status, and
-// freeglut's frame counts.
+// own share: a client of that server, a field of a process's status,
+// freeglut's frame counts, and the line that says when and on what they ran.
 #pragma once
 
 #include "x_session.h"
 
+#include <sched.h>
+#include <sys/utsname.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -68,4 +72,26 @@ inline long framesReported(const std::string& output)
     for (const FpsReport& report : fpsReports(output))
         frames += report.frames;
     return frames;
+}
+
+// Prints the date, the processor, the cores this process may run on and
+// the system, to head a benchmark's figures.
+inline void printMachine()
+{
+    char date[16] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    std::string model = "unknown processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.compare(0, 10, "model name") == 0 && line.find(':') != std::string::npos) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    cpu_set_t cores;
+    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    utsname system{};
+    uname(&system);
+    std::printf("%s, %s, %d cores, %s %s\n", date, model.c_str(), count, system.sysname, system.machine);
 }

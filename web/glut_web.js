@@ -3,7 +3,8 @@
 // through gl_web.js; a loop that draws and idles once per browser frame; a
 // canvas that follows the page's size; the special keys; a pop-up menu for
 // the pointer, a finger and the keyboard; and a clear failure when the
-// browser has no WebGL. When the browser takes the WebGL context away and
+// browser has no WebGL; the page hears of the first frame drawn, of each
+// choice and of a lost context through its Module's hooks. When the browser takes the WebGL context away and
 // gives it back, the page's GL sets itself up again and the next frame
 // reshapes and draws.
 //
@@ -30,6 +31,7 @@ mergeInto(LibraryManager.library, {
     pressed: null,      // what the latest press went down on, until its click
     lostNotice: 0,      // the timer that says so if it does not come back
     fittedTo: {},       // the page's size in device pixels, and the context, the canvas was fitted to
+    drawn: false,       // whether a frame has been drawn yet (Module.onFirstFrame once it has)
 
     // Calls into the program; exit() ends up here as an ExitStatus.
     call: function(thunk) {
@@ -266,6 +268,10 @@ mergeInto(LibraryManager.library, {
         }
         QuennicGlut.redisplay = false;
         QuennicGlut.call(function() { {{{ makeDynCall('v', 'QuennicGlut.displayFunc') }}}(); });
+        if (!QuennicGlut.drawn) {
+          QuennicGlut.drawn = true;
+          if (!ABORT && Module['onFirstFrame']) Module['onFirstFrame']();
+        }
       }
       if (QuennicGlut.idleFunc) {
         QuennicGlut.call(function() { {{{ makeDynCall('v', 'QuennicGlut.idleFunc') }}}(); });

@@ -20,7 +20,7 @@ import { constants, watch } from 'node:fs';
 import { open, realpath, stat } from 'node:fs/promises';
 import { STATUS_CODES, createServer } from 'node:http';
 import { networkInterfaces } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { basename, dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { setFlagsFromString } from 'node:v8';
@@ -53,6 +53,14 @@ const kCompressFirst = 256 * 1024;
 // every kCollectEvery ms, kCollectTimes times, once requests stop.
 const kCollectEvery = 2000;
 const kCollectTimes = 6;
+
+// A build names its script and wasm after their content (index.<hash>.js),
+// so a file of such a name never changes: a browser may keep it without
+// asking again, and a page's preloaded wasm serves its script's fetch() in
+// every engine, from the cache where the fetch does not take the preload
+// (WebKit). Anything else is asked for again each time it is used.
+const kNamedByContent = /^[A-Za-z0-9_-]+\.[0-9a-f]{16}\.[a-z]+$/;
+const kKeepForAYear = 'public, max-age=31536000, immutable';
 
 // The types served, and whether they are worth compressing.
 const kTypes = {
@@ -166,14 +174,36 @@ async function compressedForms(body, tag, form) {
   return forms;
 }
 
+// The page's <link rel="preload"> elements as a Link header, which a
+// browser acts on as soon as the answer's headers come, before it has read
+// the page; empty if it has none.
+function preloadLinks(html) {
+  const links = [];
+  for (const [element] of html.matchAll(/<link\s[^>]*>/gi)) {
+    const attribute = (name) => new RegExp(`\\s${name}(?:="([^"]*)")?`, 'i').exec(element);
+    if (attribute('rel')?.[1]?.toLowerCase() !== 'preload') continue;
+    const href = attribute('href')?.[1];
+    const as = attribute('as')?.[1];
+    if (!href || !as || /[<>;,\s]/.test(href + as)) continue;
+    links.push(`<${href}>; rel=preload; as=${as}${attribute('crossorigin') ? '; crossorigin' : ''}`);
+  }
+  return links.join(', ');
+}
+
 // A served file as it was when read: its forms by content coding, each with
 // its body and the whole headers of its 200 and 304 answers, made once. A
 // large file's compressed forms join its entry once they are made.
 async function makeEntry(name, body) {
   const { type, compress } = kTypes[extname(name)];
-  const shared = { ...kCommonHeaders, 'Content-Type': type, 'Cache-Control': 'no-cache' };
+  const shared = { ...kCommonHeaders, 'Content-Type': type,
+                   'Cache-Control': kNamedByContent.test(basename(name)) ? kKeepForAYear : 'no-cache' };
   if (compress) shared.Vary = 'Accept-Encoding';
-  if (type.startsWith('text/html')) shared['Content-Security-Policy'] = contentSecurityPolicy(body.toString('utf8'));
+  if (type.startsWith('text/html')) {
+    const html = body.toString('utf8');
+    shared['Content-Security-Policy'] = contentSecurityPolicy(html);
+    const preloads = preloadLinks(html);
+    if (preloads) shared.Link = preloads;
+  }
   const form = (coding, formBody, etag) => {
     const unchanged = { ...shared, ETag: etag };
     if (coding !== 'identity') unchanged['Content-Encoding'] = coding;

@@ -41,9 +41,15 @@ export function stagePage({ linked, page, template, appFiles = [] }) {
   const scriptName = `index.${contentHash(script)}.js`;
   let html = replaceOnce(readFileSync(join(linked, 'index.html'), 'utf8'),
                          'src="index.js"', `src="${scriptName}"`, 'index.html');
+  html = replaceOnce(html, "fetch('index.wasm'", `fetch('${wasmName}'`, 'index.html');
   const policy = contentSecurityPolicy(html, { meta: true });
+  // The script and the wasm are asked for together as soon as the page's
+  // head is seen, rather than the wasm once the script has come and run;
+  // the page's own fetch of the wasm then takes this download.
   html = replaceOnce(html, '<meta charset="utf-8">',
-                     `<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="${policy}">`,
+                     `<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="${policy}">\n` +
+                     `<link rel="preload" href="${scriptName}" as="script">\n` +
+                     `<link rel="preload" href="${wasmName}" as="fetch">`,
                      'index.html');
 
   mkdirSync(page, { recursive: true });
@@ -55,13 +61,13 @@ export function stagePage({ linked, page, template, appFiles = [] }) {
   writeFileSync(join(page, 'index.html'), html);
   for (const file of appFiles) copyFileSync(file, join(page, basename(file)));
 
-  // The worker keeps "./" and these, in a cache named after all of them.
+  // The worker keeps these, in a cache named after all of them.
   const files = ['index.html', scriptName, wasmName, ...appFiles.map((file) => basename(file))];
   const build = contentHash(files.map((name) => `${contentHash(readFileSync(join(page, name)))} ${name}\n`).join(''));
   const worker = readFileSync(template, 'utf8')
     .replaceAll('@QUENNIC_BUILD_HASH@', build)
     .replaceAll('@QUENNIC_SCRIPT@', scriptName)
-    .replaceAll('@QUENNIC_CACHED_FILES@', ["'./'", ...files.map((name) => `'${name}'`)].join(', '));
+    .replaceAll('@QUENNIC_CACHED_FILES@', files.map((name) => `'${name}'`).join(', '));
   writeFileSync(join(page, 'sw.js'), worker);
   return { scriptName, wasmName, build };
 }

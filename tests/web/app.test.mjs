@@ -15,7 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { stagePage } from '../../web/stage_page.mjs';
 import { launchEngine } from './engines.mjs';
 import { decodePng } from './png.mjs';
-import { WebPage, kEngine, startServer, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+import { WebPage, kEngine, kPageLimit, startServer, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 const kWebSource = fileURLToPath(new URL('../../web/', import.meta.url));
@@ -66,8 +66,8 @@ function cacheNames(page) {
 }
 
 // Runs `body(page, directory)` on a copy of the built page that it may
-// change, served on its own, once the service worker controls the page;
-// `stopServer` in the body stops the copy's server.
+// change, served on its own at `url`, once the service worker controls the
+// page; `stopServer` in the body stops the copy's server.
 async function withServedCopy(body) {
   const directory = mkdtempSync(join(tmpdir(), 'quennic-page-'));
   let server = null;
@@ -76,7 +76,7 @@ async function withServedCopy(body) {
     server = await startServer(directory);
     await served.withPage({ url: server.url }, async (page) => {
       await waitForWorker(page);
-      await body(page, { directory, stopServer: () => server.stop() });
+      await body(page, { directory, url: server.url, stopServer: () => server.stop() });
     });
   } finally {
     server?.stop();
@@ -148,14 +148,59 @@ test('Chromium finds the page installable', { skip: unlessEngineHas('cdp') }, as
   }
 });
 
-test('once opened, the page opens and runs with no network', async () => {
-  await withServedCopy(async (page, { stopServer }) => {
+test('once opened, the page opens and runs with no network: reloaded, opened again, with a query, in a new tab',
+     async () => {
+  await withServedCopy(async (page, { url, stopServer }) => {
     stopServer();
-    await page.driver.reload();
-    await page.waitForStart();
-    await page.watchFor('start');
+    const visits = [
+      ['reloaded', () => page.driver.reload()],
+      ['opened again', () => page.driver.goto(url)],
+      ['opened with a query', () => page.driver.goto(`${url}?source=home-screen`)],
+      ['opened as index.html', () => page.driver.goto(`${url}index.html`)],
+    ];
+    for (const [how, visit] of visits) {
+      await visit();
+      await page.waitForStart();
+      const started = await page.driver.evaluate(() => Boolean(window.Module?.calledRun));
+      assert.ok(started, `${how}: the program did not start`);
+      await page.watchFor('start');
+    }
     await page.choose('Reverse Culling');
     await page.watchFor('reversed');
+    // A tab of the same profile, where the driver can open one.
+    const tabs = page.driver.playwright?.context();
+    if (tabs) {
+      const tab = await tabs.newPage();
+      try {
+        await tab.goto(url);
+        await tab.waitForFunction(() => window.Module?.calledRun, null, { timeout: kPageLimit });
+      } finally {
+        await tab.close();
+      }
+    }
+  });
+});
+
+test('the page downloads its script and wasm together, each once, and its worker keeps each file once',
+     async () => {
+  await withServedCopy(async (page) => {
+    // What came over the network: a second use of a file that came from
+    // the browser's cache (WebKit's fetch() does not take the preload)
+    // transfers nothing.
+    const loads = await page.driver.evaluate(() => performance.getEntriesByType('resource')
+      .filter((entry) => entry.transferSize !== 0)
+      .map((entry) => ({ name: new URL(entry.name).pathname.slice(1), start: entry.startTime, end: entry.responseEnd })));
+    const script = loads.filter(({ name }) => /^index\.[0-9a-f]+\.js$/.test(name));
+    const wasm = loads.filter(({ name }) => /^index\.[0-9a-f]+\.wasm$/.test(name));
+    assert.deepEqual([script.length, wasm.length], [1, 1], JSON.stringify(loads));
+    assert.ok(wasm[0].start < script[0].end, `the wasm was asked for once the script had come: ${JSON.stringify(loads)}`);
+
+    const kept = await page.driver.evaluate(async () => {
+      const [name] = await caches.keys();
+      return (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname.split('/').pop());
+    });
+    const files = readdirSync(process.env.QUENNIC_WEB_DIR).filter((name) => name !== 'sw.js');
+    assert.deepEqual(kept.sort(), files.sort());
   });
 });
 
