@@ -56,9 +56,9 @@ const kCollectTimes = 6;
 
 // A build names its script and wasm after their content (index.<hash>.js),
 // so a file of such a name never changes: a browser may keep it without
-// asking again, and a page's preloaded wasm serves its script's fetch() in
-// every engine, from the cache where the fetch does not take the preload
-// (WebKit). Anything else is asked for again each time it is used.
+// asking again, and a reload where no service worker runs (plain HTTP on a
+// network, as with --lan) takes them from its cache with no round trip.
+// Anything else is asked for again each time it is used.
 const kNamedByContent = /^[A-Za-z0-9_-]+\.[0-9a-f]{16}\.[a-z]+$/;
 const kKeepForAYear = 'public, max-age=31536000, immutable';
 
