@@ -16,6 +16,7 @@
 import { createRequire } from 'node:module';
 
 import { parseArguments } from './arguments.mjs';
+import { machineLine } from './machine.mjs';
 import { chromiumArgs, findEngine } from '../tests/web/engines.mjs';
 import { startServer } from '../tests/web/server.mjs';
 
@@ -54,6 +55,7 @@ const browser = await chromeLauncher.launch({
 });
 try {
   const version = require('lighthouse/package.json').version;
+  console.log(machineLine());
   console.log(`Lighthouse ${version}, ${options.runs} runs each, of ${server.url} in ${chromium.executable}`);
   for (const [formFactor, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
     const runs = [];

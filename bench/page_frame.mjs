@@ -18,6 +18,7 @@
 // missing are named and left out.
 import { parseArguments } from './arguments.mjs';
 import { median, probedCopy } from './first_frame.mjs';
+import { machineLine } from './machine.mjs';
 import { findEngine, kEngines, launchEngine } from '../tests/web/engines.mjs';
 import { WebPage, startServer, waitUntil } from '../tests/web/session.mjs';
 
@@ -203,6 +204,7 @@ try {
     }
     rows.push(await measure(name, server.url));
   }
+  console.log(machineLine());
   console.log(`\nframes: the median of ${options.batches} batches of ${kBatchMilliseconds} ms; ` +
               `start-up from the cache: the median of ${options.loads} loads\n`);
   console.log('| engine | page area | first frame, first visit | first frame, from the cache | program frame | ' +

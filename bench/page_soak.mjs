@@ -9,6 +9,7 @@
 // DIRECTORY is the built page (default build-web/web). Needs chromium and
 // `npm ci --prefix tests/web`; QUENNIC_CHROMIUM names another browser.
 import { parseArguments } from './arguments.mjs';
+import { machineLine } from './machine.mjs';
 import { launchChromium } from '../tests/web/engines.mjs';
 import { startServer } from '../tests/web/session.mjs';
 
@@ -84,6 +85,7 @@ try {
   const last = await sample();
 
   const kib = (bytes) => Math.round(bytes / 1024);
+  console.log(machineLine());
   console.log(`the page in ${await browser.version()}, 240x320, ${frames} browser frames after the first ` +
               `(${options.warmup} of warm-up) on a paused clock`);
   console.log(['', 'time', 'frames', 'JS heap (KiB)', 'DOM nodes', 'listeners', 'wasm (KiB)']

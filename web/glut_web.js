@@ -3,10 +3,10 @@
 // through gl_web.js; a loop that draws and idles once per browser frame; a
 // canvas that follows the page's size; the special keys; a pop-up menu for
 // the pointer, a finger and the keyboard; and a clear failure when the
-// browser has no WebGL; the page hears of the first frame drawn, of each
-// choice and of a lost context through its Module's hooks. When the browser takes the WebGL context away and
-// gives it back, the page's GL sets itself up again and the next frame
-// reshapes and draws.
+// browser has no WebGL. The page hears of the first frame drawn, of each
+// choice and of a lost context through its Module's hooks. When the
+// browser takes the WebGL context away and gives it back, the page's GL
+// sets itself up again and the next frame reshapes and draws.
 //
 // A GLUT call the program might make that is not here is a link error.
 
