@@ -78,6 +78,12 @@ try {
       const why = runs.at(-1).audits[id].errorMessage;
       console.log(`  ${name}: ${values.length ? `${Math.round(median(values))} ${unit}` : `not measured (${why})`}`);
     }
+    // The mobile figures above are Lighthouse's simulation of a throttled
+    // load from the one it watched; this is what it watched.
+    const observed = runs.map((lhr) => lhr.audits.metrics?.details?.items?.[0]?.observedFirstContentfulPaint)
+      .filter(Number.isFinite);
+    console.log(`  first contentful paint as watched, unthrottled: ` +
+                `${observed.length ? `${Math.round(median(observed))} ms` : 'not measured'}`);
     // Lighthouse's total blocking time needs a largest contentful paint,
     // which a canvas never is; the same sum over the long tasks it lists
     // stands in for it.
