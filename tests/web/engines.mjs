@@ -375,25 +375,48 @@ function freePort() {
 // How many ports WebKitWebDriver is started on before the launch fails: a
 // free port can be taken by another process before the driver binds it.
 const kWebDriverPortTries = 5;
+// How long a new session may take, and how many drivers are tried for one:
+// now and then (once in some tens of sessions on a loaded machine) the
+// browser WebKitWebDriver starts never answers it, and the request for the
+// session waits for ever; a driver started again gives one at once.
+const kNewSessionMs = 45000;
+const kNewSessionTries = 3;
 
 class WebKitEngine {
   static async launch(executable, display) {
+    const engine = new WebKitEngine(executable, display);
+    await engine.startDriver();
+    return engine;
+  }
+
+  constructor(executable, display) {
+    this.executable = executable;
+    this.display = display;
+    this.base = null;
+    this.driver = null;
+  }
+
+  async startDriver() {
     let failure = null;
     for (let attempt = 0; attempt < kWebDriverPortTries; ++attempt) {
       const port = await freePort();
-      const driver = spawn(executable, [`--port=${port}`], {
-        env: { ...process.env, DISPLAY: display.name },
+      // In a process group of its own, so that stopping it stops the
+      // browsers it started too.
+      const driver = spawn(this.executable, [`--port=${port}`], {
+        env: { ...process.env, DISPLAY: this.display.name },
         stdio: 'ignore',
+        detached: true,
       });
       const exited = new Promise((resolve) => driver.on('exit', resolve));
-      const engine = new WebKitEngine(`http://127.0.0.1:${port}`, driver, display);
+      this.base = `http://127.0.0.1:${port}`;
+      this.driver = driver;
       const deadline = Date.now() + 10000;
       while (Date.now() < deadline && driver.exitCode === null && driver.signalCode === null) {
         try {
           // Only WebDriver's status says whether it is ready; anything else
           // on the port is another server's.
-          const status = await engine.call('GET', '/status');
-          if (typeof status?.ready === 'boolean') return engine;
+          const status = await this.call('GET', '/status');
+          if (typeof status?.ready === 'boolean') return;
           failure = new Error(`another server answered on port ${port}`);
           break;
         } catch (error) {
@@ -401,40 +424,59 @@ class WebKitEngine {
           await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 100))]);
         }
       }
-      driver.kill();
+      this.stopDriver();
       if (Date.now() >= deadline) break;
     }
     throw new Error(`WebKitWebDriver did not answer: ${failure?.message}`);
   }
 
-  constructor(base, driver, display) {
-    this.base = base;
-    this.driver = driver;
-    this.display = display;
+  stopDriver() {
+    try {
+      process.kill(-this.driver.pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
   }
 
-  async call(method, path, body) {
-    const response = await fetch(this.base + path, {
-      method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
+  // A WebDriver command; past `timeout` ms without an answer it fails,
+  // naming the command.
+  async call(method, path, body, { timeout = null } = {}) {
+    let response;
+    try {
+      response = await fetch(this.base + path, {
+        method,
+        headers: { 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: timeout === null ? undefined : AbortSignal.timeout(timeout),
+      });
+    } catch (error) {
+      if (error.name === 'TimeoutError') throw new Error(`WebDriver ${method} ${path}: no answer in ${timeout} ms`);
+      throw error;
+    }
     const { value } = await response.json();
     if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}`);
     return value;
   }
 
   async newPage({ viewport = { width: 240, height: 320 } } = {}) {
-    const { sessionId } = await this.call('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          browserName: 'MiniBrowser',
-          // Without --automation the browser never answers the new session.
-          'webkitgtk:browserOptions': { binary: kMiniBrowser, args: ['--automation'] },
-        },
+    const capabilities = {
+      alwaysMatch: {
+        browserName: 'MiniBrowser',
+        // Without --automation the browser never answers the new session.
+        'webkitgtk:browserOptions': { binary: kMiniBrowser, args: ['--automation'] },
       },
-    });
-    const page = new WebKitPage(this, `/session/${sessionId}`);
+    };
+    let session = null;
+    for (let attempt = 1; session === null; ++attempt) {
+      try {
+        session = await this.call('POST', '/session', { capabilities }, { timeout: kNewSessionMs });
+      } catch (error) {
+        if (attempt >= kNewSessionTries || !/no answer/.test(error.message)) throw error;
+        this.stopDriver();
+        await this.startDriver();
+      }
+    }
+    const page = new WebKitPage(this, `/session/${session.sessionId}`);
     await page.resize(viewport.width, viewport.height);
     this.focusWindow();
     return page;
@@ -449,7 +491,7 @@ class WebKitEngine {
   }
 
   async close() {
-    this.driver.kill();
+    this.stopDriver();
     this.display.stop();
   }
 }
