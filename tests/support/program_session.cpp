@@ -232,8 +232,18 @@ std::string ProgramSession::watchFor(Setting expected)
     bool ruledOut[kSettingCount] = {};
     std::string last = "no frame could be read";
     int fitted = 0;
-    const std::optional<std::string> answer = fitNewFrames([&](Image&, const FrameFit& fit) -> std::optional<std::string> {
+    int width = 0;
+    int height = 0;
+    const std::optional<std::string> answer = fitNewFrames([&](Image& frame, const FrameFit& fit) -> std::optional<std::string> {
         last = fit.describe();
+        // A window of a new size may be read before the program has drawn it
+        // at that size (a slow, emulated program under a window manager that
+        // maximises it): the frames start agreeing afresh.
+        if (frame.width != width || frame.height != height) {
+            width = frame.width;
+            height = frame.height;
+            agreeing = 0;
+        }
         if (!fit.shows(expected)) {
             if (agreeing > 0)
                 return std::string("a frame stopped showing ") + settingName(expected) + ": " + last;

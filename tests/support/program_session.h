@@ -95,7 +95,8 @@ public:
     // the program to end with status 0.
     std::string quitWithUp();
     // Watches frames until they show `expected` and, between them, rule out
-    // both other settings; once a frame shows it, every later one must too.
+    // both other settings; once a frame shows it, every later one of the same
+    // size must too.
     // Fails after kFramesToSettle new frames that do not settle it.
     std::string watchFor(Setting expected);
     // Watches frames until a single one shows `expected` and rules out both
