@@ -2,7 +2,6 @@
 # the program, its desktop entry, icons, AppStream metainfo, manual page,
 # copyright and changelog, packaged by `cpack -G DEB` in the build tree.
 set(QUENNIC_APP_ID io.github.quennic.quennic)
-set(QUENNIC_HOMEPAGE "https://github.com/quennic/quennic" CACHE STRING "The project's home page")
 set(QUENNIC_SCREENSHOTS "https://raw.githubusercontent.com/quennic/quennic/main/docs" CACHE STRING
     "Where the pictures in docs/ are published, for the AppStream screenshots")
 set(QUENNIC_BUG_TRACKER "https://github.com/quennic/quennic/issues" CACHE STRING "Where users report bugs")

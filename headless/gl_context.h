@@ -1,5 +1,6 @@
-// gl_context.h - headless OpenGL contexts on Mesa's surfaceless EGL platform
-// (no display needed), and reading back what they drew.
+// gl_context.h - headless OpenGL contexts, and reading back what they drew:
+// on Mesa's surfaceless EGL platform (no display needed, gl_context_egl.cpp),
+// or on Windows a WGL context drawing off the screen (gl_context_wgl.cpp).
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,18 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    // EGL's display, surface and context; on Windows the window, its device
+    // context, the WGL context and the framebuffer object drawn into.
     void* display_ = nullptr;
     void* surface_ = nullptr;
     void* context_ = nullptr;
+    void* framebuffer_ = nullptr;
     std::string failure_;
 };
+
+// Presents the current context's surface, as a window's buffer swap would;
+// on a pbuffer or a framebuffer object it does nothing more than the flush.
+void presentHeadless();
 
 enum class Colour { kBlack, kRed, kGreen, kBlue, kOther };
 

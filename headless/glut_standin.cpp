@@ -2,9 +2,9 @@
 // the program's platform hooks.
 #include "glut_standin.h"
 
+#include "gl_context.h"
 #include "platform.h"
 
-#include <EGL/egl.h>
 #include <GL/glut.h>
 
 #include <cstring>
@@ -126,7 +126,7 @@ void glutSwapBuffers()
 {
     ++glut.swaps;
     glFlush();
-    eglSwapBuffers(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW));
+    presentHeadless();
 }
 
 void glutPostRedisplay()
@@ -149,6 +149,11 @@ int glutGet(GLenum state)
 void glutReshapeWindow(int width, int height)
 {
     glut.reshapeWindow.emplace_back(width, height);
+}
+
+// NOTE: not recorded: it opens nothing, and the tests' streams are their own.
+void connectConsole()
+{
 }
 
 void preparePlatform(int /*argc*/, char** /*argv*/)

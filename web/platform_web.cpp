@@ -5,6 +5,11 @@
 // page's frames on its own.
 #include "platform.h"
 
+// NOTE: the page's output goes to the browser's console by itself.
+void connectConsole()
+{
+}
+
 void preparePlatform(int /*argc*/, char** /*argv*/)
 {
 }

@@ -1,7 +1,13 @@
 // platform.h - what the program does for the platform it runs on, beyond
-// what GLUT does: the X desktop's is in platform_x11.cpp, the page's in
-// web/platform_web.cpp, and the tests' in headless/glut_standin.cpp.
+// what GLUT does: the X desktop's is in platform_x11.cpp, Windows' in
+// platform_win32.cpp, the page's in web/platform_web.cpp, and the tests' in
+// headless/glut_standin.cpp.
 #pragma once
+
+// First of all, before anything is written: where the program starts with
+// nowhere to write (a windowed program on Windows), it writes to the console
+// it was started from, if there is one.
+void connectConsole();
 
 // Before glutInit, with the command line as typed: from here on an error
 // from the window system ends the program with one line and status 1.

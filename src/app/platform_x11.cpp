@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "platform_x11.h"
 
+#include "controls.h"
 #include "options.h"
 #include "scene.h"
 #include "setup.h"
@@ -41,11 +42,6 @@ constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
 // How long the program waits between tries to grab the pointer for the
 // open menu while another client holds it, in milliseconds.
 constexpr int kRegrabDelay = 10;
-
-// The desktop's scale is its Xft.dpi over this; the menu takes freeglut's
-// largest font from this scale on.
-constexpr double kBaseDpi = 96.0;
-constexpr double kLargeMenuScale = 1.25;
 
 // What EWMH and ICCCM give as the workspace "all of them", and as the
 // iconified state in WM_STATE.
@@ -347,6 +343,11 @@ void setWindowIcon(Display* display, Window window)
     const std::vector<unsigned long> icon(kIconData, kIconData + kIconDataLength);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+}
+
+// NOTE: an X program writes where it was started from.
+void connectConsole()
+{
 }
 
 void preparePlatform(int argc, char** argv)

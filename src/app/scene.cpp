@@ -6,6 +6,8 @@
 #include "window_limit.h"
 
 #include <GL/glut.h>
+// glClearDepthf, which not every system's gl.h declares itself.
+#include <GL/glext.h>
 
 namespace {
 

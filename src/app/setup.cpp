@@ -14,6 +14,7 @@
 
 int run(int argc, char** argv)
 {
+    connectConsole();
     if (const std::optional<int> status = answerOwnOption(argc, argv, stdout, stderr))
         return *status;
     std::optional<Geometry> geometry;

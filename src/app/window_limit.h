@@ -20,8 +20,12 @@ constexpr int kMaxWindowSide = 32767;
 // The window's side GLUT gives when the command line asks for no size.
 constexpr int kGlutDefaultWindowSide = 300;
 
-// A screen's size in pixels, and the desktop's scale on it: 1 at 96 dpi,
-// 2 at 192. A side of 0 is a screen not known.
+// The dots per inch of a desktop at scale 1.
+constexpr double kBaseDpi = 96.0;
+
+// A screen's size in pixels, and the desktop's scale on it: its dots per
+// inch over kBaseDpi, 1 at 96 dpi, 2 at 192. A side of 0 is a screen not
+// known.
 struct DesktopScreen {
     int width = 0;
     int height = 0;

@@ -1,0 +1,58 @@
+# The program on Windows: a windowed executable with its icon, manifest and
+# version as resources, and its zip and installer, made by `cpack` in the
+# build tree (quennic-VERSION-win64.zip and quennic-VERSION-win64.exe).
+
+# The icon, every size of the PNG icons in one .ico.
+find_program(QUENNIC_ICOTOOL icotool REQUIRED)
+set(icon_sizes 16 24 32 48 64 128 256)
+list(TRANSFORM icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/data/icons/hicolor/\\1x\\1/apps/quennic.png"
+     OUTPUT_VARIABLE icon_files)
+set(QUENNIC_ICO ${PROJECT_BINARY_DIR}/quennic.ico)
+add_custom_command(OUTPUT ${QUENNIC_ICO}
+  COMMAND ${QUENNIC_ICOTOOL} --create --output=${QUENNIC_ICO} ${icon_files}
+  DEPENDS ${icon_files}
+  VERBATIM)
+
+# Windows writes a version as four numbers.
+set(QUENNIC_WINDOWS_VERSION ${PROJECT_VERSION}.0)
+string(REPLACE "." "," QUENNIC_WINDOWS_VERSION_COMMAS ${QUENNIC_WINDOWS_VERSION})
+set(QUENNIC_MANIFEST ${PROJECT_BINARY_DIR}/quennic.manifest)
+configure_file(data/windows/quennic.manifest ${QUENNIC_MANIFEST} @ONLY)
+configure_file(data/windows/quennic.rc.in ${PROJECT_BINARY_DIR}/quennic.rc @ONLY)
+set_source_files_properties(${PROJECT_BINARY_DIR}/quennic.rc PROPERTIES OBJECT_DEPENDS
+                            "${QUENNIC_ICO};${QUENNIC_MANIFEST}")
+
+add_library(quennic_win32 OBJECT src/app/platform_win32.cpp)
+target_link_libraries(quennic_win32 PUBLIC quennic_app GLUT::GLUT OpenGL::GL)
+quennic_warnings(quennic_win32)
+
+add_executable(quennic WIN32 src/app/main.cpp ${PROJECT_BINARY_DIR}/quennic.rc)
+target_link_libraries(quennic PRIVATE quennic_win32)
+set_target_properties(quennic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+quennic_warnings(quennic)
+
+# The zip holds the program, the README and the licence side by side; the
+# installer puts the same in Program Files, with a Start menu entry and an
+# uninstaller.
+install(TARGETS quennic RUNTIME DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+set(CPACK_GENERATOR ZIP NSIS64)
+set(CPACK_PACKAGE_NAME quennic)
+set(CPACK_PACKAGE_VENDOR "The Quennic developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quennic, ${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_FILE_NAME quennic-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Quennic)
+set(CPACK_PACKAGE_EXECUTABLES quennic Quennic)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_NSIS_PACKAGE_NAME Quennic)
+set(CPACK_NSIS_DISPLAY_NAME Quennic)
+set(CPACK_NSIS_MUI_ICON ${QUENNIC_ICO})
+set(CPACK_NSIS_MUI_UNIICON ${QUENNIC_ICO})
+set(CPACK_NSIS_INSTALLED_ICON_NAME quennic.exe)
+# A 64-bit installer, which puts the program in the 64-bit Program Files,
+# and its Start menu entry pointing at the program where it is, not in bin\.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_URL_INFO_ABOUT ${QUENNIC_HOMEPAGE})
+include(CPack)

@@ -1,0 +1,153 @@
+// platform_win32.cpp - the program on Windows: its output in the console it
+// was started from, one line for a fatal error, the default window sized to
+// the screen and the desktop's scale, the window's largest size and its
+// size on a monitor of another scale, the screen's size, and a loop that
+// waits while the window is minimised. The icon, the version and the
+// manifest that makes the program scale-aware are resources (data/windows).
+#include "platform.h"
+
+#include "controls.h"
+#include "scene.h"
+#include "window_limit.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct {
+    DesktopScreen screen;
+    HWND window = nullptr;
+    WNDPROC glutWindowProc = nullptr;
+} win32;
+
+// Whether the process was started with somewhere to write this stream: a
+// file or a pipe it was redirected to.
+bool hasStream(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+[[noreturn]] void reportGlutError(const char* format, va_list arguments)
+{
+    char message[512] = "";
+    std::vsnprintf(message, sizeof message, format, arguments);
+    std::fprintf(stderr, "quennic: %s\n", message);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The window's outer size for a client area of this size.
+SIZE outerSize(HWND window, int width, int height)
+{
+    RECT rect = {0, 0, width, height};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtr(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtr(window, GWL_EXSTYLE)));
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// freeglut's window procedure, with the window's largest size kept to what
+// the renderer draws, and the size Windows suggests taken on a monitor of
+// another scale.
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETMINMAXINFO: {
+        const LRESULT result = CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
+        const SIZE largest = outerSize(window, windowLimit.rendererWidth, windowLimit.rendererHeight);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMaxTrackSize = {largest.cx, largest.cy};
+        return result;
+    }
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    default:
+        return CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
+    }
+}
+
+// Nothing is drawn in a minimised window, so the spin stops there and the
+// loop sleeps until a message comes; it goes on from where it was when the
+// window is restored. freeglut reports no covered window on Windows.
+void windowStatus(int state)
+{
+    glutIdleFunc(state == GLUT_HIDDEN ? nullptr : idle);
+}
+
+} // namespace
+
+void connectConsole()
+{
+    // A windowed program has no console of its own: started from one (cmd,
+    // PowerShell), it writes there; redirected, it keeps what it was given.
+    const bool hasOut = hasStream(STD_OUTPUT_HANDLE);
+    const bool hasErr = hasStream(STD_ERROR_HANDLE);
+    if ((hasOut && hasErr) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!hasOut)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!hasErr)
+        std::freopen("CONOUT$", "w", stderr);
+}
+
+void preparePlatform(int /*argc*/, char** /*argv*/)
+{
+    glutInitErrorFunc(reportGlutError);
+    // Under Wine, DISPLAY names the X display, which freeglut would take for
+    // a Windows display device and warn that it cannot open.
+    _putenv("DISPLAY=");
+
+    const HDC screen = GetDC(nullptr);
+    win32.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                    GetDeviceCaps(screen, LOGPIXELSX) / kBaseDpi};
+    ReleaseDC(nullptr, screen);
+}
+
+void askDefaultWindow(bool placed)
+{
+    const WindowSize size = defaultWindowSize(win32.screen);
+    glutInitWindowSize(size.width, size.height);
+    if (!placed && size.width == win32.screen.width && size.height == win32.screen.height)
+        glutInitWindowPosition(0, 0);
+}
+
+bool contextDrawsFixedFunction()
+{
+    // As on X: a context that refused init()'s calls cannot draw the box;
+    // running out of memory says the window is too large, which run()
+    // reports next.
+    bool refused = false;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        refused = refused || error != GL_OUT_OF_MEMORY;
+    if (!refused)
+        return true;
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::fprintf(stderr, "quennic: this OpenGL context (%s) cannot draw fixed-function OpenGL, which the box is drawn with\n",
+                 version != nullptr ? version : "of no version");
+    return false;
+}
+
+void getScreenSize(int* width, int* height)
+{
+    // The virtual screen spans every monitor.
+    *width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    *height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+void joinPlatform()
+{
+    win32.window = WindowFromDC(wglGetCurrentDC());
+    win32.glutWindowProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(win32.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
+    if (win32.screen.scale >= kLargeMenuScale)
+        glutSetMenuFont(glutGetMenu(), GLUT_BITMAP_TIMES_ROMAN_24);
+    glutWindowStatusFunc(windowStatus);
+}
