@@ -16,12 +16,20 @@
 #                                    armhf) needs: the architecture added to
 #                                    dpkg, the cross compiler, qemu and the
 #                                    ARCH libraries
+#   scripts/install-deps.sh cross windows
+#                                    what `run` needs, and what building,
+#                                    packaging and testing for 64-bit Windows
+#                                    needs: mingw-w64, Wine, NSIS, zip and
+#                                    icotool, and freeglut and GoogleTest
+#                                    built for Windows from Debian's sources
+#                                    into /usr/local/x86_64-w64-mingw32
 #
 # It installs only what is missing, so it is safe to run again, and runs
 # `apt-get update` once before it does. It uses sudo when not run as root.
 # Before it changes anything for `cross` it says what: the architecture it
 # adds, and the packages of this machine's own architecture that apt upgrades
-# to the versions the foreign ones need (asking first on a terminal).
+# to the versions the foreign ones need (asking first on a terminal); for
+# Windows, the entry for Debian's source packages it adds to apt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,9 +66,18 @@ target_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
 )
+# Building for Windows: the compilers, Wine to run what is built, NSIS and
+# zip for the installer and the zip, icotool for the icon, and the sources
+# of the libraries built for Windows: freeglut's comes from Debian's source
+# package, GoogleTest's with the googletest package.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix wine64 nsis zip icoutils googletest
+)
+windows_triplet=x86_64-w64-mingw32
+windows_prefix=${QUENNIC_WINDOWS_PREFIX:-/usr/local/$windows_triplet}
 
 usage() {
-    echo "usage: $0 run|package|test|docs|cross arm64|armhf" >&2
+    echo "usage: $0 run|package|test|docs|cross arm64|armhf|windows" >&2
     exit 2
 }
 native=$(dpkg --print-architecture)
@@ -73,11 +90,16 @@ case "${1:-}" in
     cross)
         case "${2:-}" in
             arm64 | armhf) target=$2 ;;
+            windows) target=windows ;;
             *) usage ;;
         esac
         [ "$target" != "$native" ] || { echo "install-deps: this machine is $native already; use 'test'" >&2; exit 2; }
-        wanted=("${run_packages[@]}" "${package_packages[@]}" "${cross_packages[@]}" "crossbuild-essential-$target")
-        wanted+=("${target_packages[@]/%/:$target}")
+        if [ "$target" = windows ]; then
+            wanted=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}")
+        else
+            wanted=("${run_packages[@]}" "${package_packages[@]}" "${cross_packages[@]}" "crossbuild-essential-$target")
+            wanted+=("${target_packages[@]/%/:$target}")
+        fi
         ;;
     *) usage ;;
 esac
@@ -111,7 +133,7 @@ need_root() {
     fi
 }
 
-if [ -n "$target" ] && ! dpkg --print-foreign-architectures | grep -x "$target" >/dev/null; then
+if [ -n "$target" ] && [ "$target" != windows ] && ! dpkg --print-foreign-architectures | grep -x "$target" >/dev/null; then
     need_root
     echo "install-deps: adding the $target architecture to dpkg (dpkg --add-architecture $target),"
     echo "install-deps: so that apt installs $target libraries beside this machine's"
@@ -129,7 +151,7 @@ else
     need_root
     echo "install-deps: installing ${missing[*]}"
     "${as_root[@]}" apt-get update
-    if [ -n "$target" ]; then
+    if [ -n "$target" ] && [ "$target" != windows ]; then
         # The foreign libraries need this machine's own libraries (libc6,
         # zlib1g...) at the very same versions, so apt may upgrade them.
         upgrades=$(apt-get -s install "${missing[@]}" | sed -n "s/^Inst \([^ :]*\)\(:$native\)\? \[.*/\1/p" | sort -u)
@@ -143,6 +165,54 @@ else
         fi
     fi
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+# freeglut and GoogleTest for Windows, built as static libraries with the
+# project's own toolchain file into windows_prefix, where that file looks.
+# freeglut's source comes from Debian's source package; where apt knows no
+# source packages, it is told where Debian's are, for the release that
+# ships freeglut3-dev.
+build_for_windows() {
+    local name=$1 source=$2 work
+    shift 2
+    work=$(mktemp -d)
+    echo "install-deps: building $name for Windows into $windows_prefix"
+    cmake -S "$source" -B "$work/build" --toolchain "$PWD/cmake/toolchains/$windows_triplet.cmake" \
+        -DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=$windows_prefix" "$@" >"$work/log" 2>&1 &&
+        cmake --build "$work/build" -j4 >>"$work/log" 2>&1 ||
+        { cat "$work/log" >&2; echo "install-deps: building $name for Windows failed" >&2; exit 1; }
+    need_root
+    "${as_root[@]}" cmake --install "$work/build" >/dev/null
+    rm -rf "$work"
+}
+if [ "$target" = windows ] && [ ! -f "$windows_prefix/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
+    if ! apt-cache showsrc freeglut 2>/dev/null | grep -x 'Package: freeglut' >/dev/null; then
+        entry=/etc/apt/sources.list.d/quennic-debian-sources.sources
+        # The archive and release apt takes freeglut3-dev from, as its
+        # version table names them: "500 URI RELEASE/main ARCH Packages".
+        read -r uri release < <(apt-cache policy freeglut3-dev |
+            awk '/ Packages$/ && $2 ~ /:\/\// { sub(/\/.*/, "", $3); print $2, $3; exit }') || true
+        [ -n "${release:-}" ] || { echo "install-deps: apt knows no Debian archive that has freeglut3-dev" >&2; exit 1; }
+        need_root
+        echo "install-deps: adding Debian's source packages for $release from $uri to apt ($entry),"
+        echo "install-deps: so that apt-get source can fetch freeglut's source to build it for Windows"
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$uri" "$release" | "${as_root[@]}" tee "$entry" >/dev/null
+        "${as_root[@]}" apt-get update
+    fi
+    sources=$(mktemp -d)
+    (cd "$sources" && apt-get source -qq freeglut >/dev/null 2>&1) ||
+        { echo "install-deps: apt-get source freeglut failed" >&2; exit 1; }
+    # The library alone: none of the source's example programs.
+    build_for_windows freeglut "$(echo "$sources"/freeglut-*/)" -DFREEGLUT_BUILD_DEMOS=OFF \
+        -DFREEGLUT_REPLACE_GLUT=ON -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_SHARED_LIBS=OFF
+    rm -rf "$sources"
+fi
+if [ "$target" = windows ] && [ ! -f "$windows_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    build_for_windows GoogleTest /usr/src/googletest
+fi
+if [ "$target" = windows ]; then
+    echo "install-deps: freeglut and GoogleTest for Windows are in $windows_prefix"
 fi
 
 # The browser tests' drivers, and the accessibility checker they run in the

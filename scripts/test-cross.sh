@@ -1,34 +1,52 @@
 #!/usr/bin/env bash
-# test-cross.sh - builds Quennic for another of Debian's architectures and
-# runs its tests under qemu's user-mode emulator.
+# test-cross.sh - builds Quennic for another of Debian's architectures, or
+# for Windows, and runs its tests under qemu's user-mode emulator or Wine.
 #
-#   scripts/test-cross.sh arm64|armhf [CMAKE-OPTION]...
+#   scripts/test-cross.sh arm64|armhf|windows [CMAKE-OPTION]...
 #
 # build-ARCH is the cross build: the program, its package and its tests,
 # which ctest runs under the emulator (the package's among them, on the
 # package made for ARCH). build-ARCH-window is a native build of the window
 # tests that drives build-ARCH's program under the emulator, waiting on it
-# four times as long as on a native one. Each CMAKE-OPTION goes to both.
-# It needs what `install-deps.sh cross ARCH` and `install-deps.sh test`
-# install.
+# four times as long as on a native one (Wine: twice). The Windows build's
+# tests draw through Wine on an X server of their own. Each CMAKE-OPTION goes
+# to both. It needs what `install-deps.sh cross ARCH` and `install-deps.sh
+# test` install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build=$PWD/build-${1:-}
 case "${1:-}" in
-    arm64) toolchain=aarch64-linux-gnu qemu=qemu-aarch64-static ;;
-    armhf) toolchain=arm-linux-gnueabihf qemu=qemu-arm-static ;;
+    arm64) toolchain=aarch64-linux-gnu program="qemu-aarch64-static;-L;/;$build/quennic" scale=4 ;;
+    armhf) toolchain=arm-linux-gnueabihf program="qemu-arm-static;-L;/;$build/quennic" scale=4 ;;
+    windows)
+        toolchain=x86_64-w64-mingw32 scale=2
+        program="env;WINEPREFIX=$build/wine;WINEDEBUG=-all;/usr/lib/wine/wine64;$build/quennic.exe"
+        ;;
     *)
-        echo "usage: $0 arm64|armhf [CMAKE-OPTION]..." >&2
+        echo "usage: $0 arm64|armhf|windows [CMAKE-OPTION]..." >&2
         exit 2
         ;;
 esac
-build=build-$1
+target=$1
 shift
 
 cmake -S . -B "$build" --toolchain "cmake/toolchains/$toolchain.cmake" "$@"
 cmake --build "$build" -j4
-ctest --test-dir "$build" --output-on-failure -j4
+if [ "$target" = windows ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j4
+else
+    ctest --test-dir "$build" --output-on-failure -j4
+fi
 
-cmake -S . -B "$build-window" "-DQUENNIC_TEST_PROGRAM=$qemu;-L;/;$PWD/$build/quennic" -DQUENNIC_TEST_TIME_SCALE=4 "$@"
+# NOTE: the window tests do not run the Windows program yet: with no window
+# manager Wine gives the Up key to no window, and a window manager changes
+# what the tests' resizes and places mean (docs/windows.md).
+if [ "$target" = windows ]; then
+    echo "test-cross: the window tests are not run under Wine yet (docs/windows.md)"
+    exit 0
+fi
+
+cmake -S . -B "$build-window" "-DQUENNIC_TEST_PROGRAM=$program" "-DQUENNIC_TEST_TIME_SCALE=$scale" "$@"
 cmake --build "$build-window" -j4 --target program_window_tests
 ctest --test-dir "$build-window" --output-on-failure -L window

@@ -138,7 +138,12 @@ std::string Process::output() const
     std::ifstream in(outputPath_);
     std::ostringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string written = text.str();
+    // A Windows program's text output ends its lines with CR LF.
+    if (kUnderWine)
+        for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at))
+            written.erase(at, 1);
+    return written;
 }
 
 double Process::cpuSeconds() const
@@ -310,6 +315,10 @@ std::optional<WindowId> XClient::waitForWindow(const std::string& title, Deadlin
 
 std::optional<WindowId> XClient::waitForPopup(Deadline deadline)
 {
+    // Wine maps a Windows pop-up window as one the window manager manages,
+    // not as an override-redirect one; freeglut titles its menu's.
+    if (kUnderWine)
+        return waitForWindow("freeglut menu", deadline);
     do {
         for (Window w : children(display_, DefaultRootWindow(display_)))
             if (isPopup(display_, w))

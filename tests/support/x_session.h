@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// True when the program the tests drive is a Windows build run by Wine
+// (QUENNIC_TEST_PROGRAM names wine64), whose windows and output are those of
+// a Windows program.
+constexpr bool kUnderWine = QUENNIC_TEST_UNDER_WINE;
+
 using Clock = std::chrono::steady_clock;
 using Deadline = Clock::time_point;
 

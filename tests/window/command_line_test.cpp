@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +20,11 @@ constexpr int kFirstSignalStatus = 128;
 // About the size of a command line pasted by mistake.
 const std::string kLongArgument(100 * 1024, '7');
 
+// On Windows -geometry places the window's frame, and a window as large as
+// the screen keeps its frame on it too: the client area is within this
+// much of the place, and of the screen's size.
+constexpr int kMostWindowsFrame = 40;
+
 using CommandLine = SessionTest;
 
 struct RefusedCase {
@@ -28,6 +34,8 @@ struct RefusedCase {
     std::vector<std::string> environment = {};
     // A shell redirection of the program's standard output, if any.
     const char* redirect = nullptr;
+    // Why a Windows program cannot be given this, if it cannot.
+    const char* notOnWindows = nullptr;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out)
@@ -42,6 +50,8 @@ class RefusedCommandLine : public CommandLine, public ::testing::WithParamInterf
 TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
 {
     const RefusedCase& c = GetParam();
+    if (c.notOnWindows != nullptr)
+        SKIP_UNDER_WINE(c.notOnWindows);
     std::vector<std::string> argv = {QUENNIC_PROGRAM};
     if (c.redirect != nullptr)
         argv = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, QUENNIC_PROGRAM};
@@ -73,10 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OnlyTheX", {"-geometry", "x"}, "quennic: -geometry \"x\": expected"},
         RefusedCase{"NoHeight", {"-geometry", "300x"}, "quennic: -geometry \"300x\": expected"},
         RefusedCase{"ZeroSize", {"-geometry", "0x0"}, "quennic: -geometry \"0x0\": expected"},
-        RefusedCase{"LongValue", {"-geometry", kLongArgument}, "7777...\": expected"},
+        RefusedCase{"LongValue", {"-geometry", kLongArgument}, "7777...\": expected", {}, nullptr,
+                    "a Windows command line holds at most 32,767 characters"},
         RefusedCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"},
         RefusedCase{"DisplayWithoutValue", {"-display"}, "-display parameter must be followed"},
-        RefusedCase{"DisplayWithNoServer", {"-display", ":65000"}, "quennic: failed to open display ':65000'"},
+        RefusedCase{"DisplayWithNoServer", {"-display", ":65000"}, "quennic: failed to open display ':65000'", {}, nullptr,
+                    "on Windows -display names a display device, not an X server"},
         RefusedCase{"PlaceOutsideX", {"-geometry", "100x100+99999999999+0"}, kExpectedForm},
         RefusedCase{"PlaceJustOutsideX", {"-geometry", "100x100-32769+0"}, kExpectedForm},
         RefusedCase{"DoubleDashGeometry", {"--geometry", "240x320"},
@@ -86,13 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownLongOption", {"--bogus"}, "quennic: unknown option \"--bogus\"; see quennic --help"},
         RefusedCase{"ShortHelp", {"-h"}, "quennic: unknown option \"-h\"; see quennic --help"},
         RefusedCase{"StrayArgument", {kLongArgument, "-geometry", "240x320+0+0"},
-                    "quennic: unexpected argument \"7777777777777777777777777777777777777777...\"; see quennic --help"},
+                    "quennic: unexpected argument \"7777777777777777777777777777777777777777...\"; see quennic --help", {},
+                    nullptr, "a Windows command line holds at most 32,767 characters"},
         // Xvfb, as most X servers today, makes no indirect GLX contexts.
         RefusedCase{"IndirectWithNoIndirectGlx", {"-indirect"},
                     "quennic: the X server cannot make the indirect OpenGL context -indirect asks for; run without "
-                    "-indirect"},
+                    "-indirect",
+                    {}, nullptr, "Windows has no GLX, so no indirect contexts"},
         RefusedCase{"NoFixedFunctionPipeline", {}, "cannot draw fixed-function OpenGL, which the box is drawn with",
-                    {"MESA_GL_VERSION_OVERRIDE=3.2FC"}},
+                    {"MESA_GL_VERSION_OVERRIDE=3.2FC"}, nullptr,
+                    "Wine's WGL makes a compatibility context whatever version Mesa is told to report"},
         RefusedCase{"HelpIntoAFullDevice", {"--help"}, "quennic: write error: No space left on device", {},
                     ">/dev/full"},
         RefusedCase{"VersionIntoAClosedOutput", {"--version"}, "quennic: write error: Bad file descriptor", {},
@@ -104,7 +119,20 @@ struct KeptCase {
     std::vector<std::string> arguments;
     int width, height;
     std::optional<std::pair<int, int>> place; // where the window must be, if it says
+    const char* notOnWindows = nullptr;       // why a Windows program cannot show this, if it cannot
 };
+
+// A side of the window the program opened, against the one expected: the
+// same, or under Wine within the frame of what a side of the screen or a
+// place asks.
+void expectSide(int side, int expected, bool framed)
+{
+    if (kUnderWine && framed) {
+        EXPECT_LE(std::abs(side - expected), kMostWindowsFrame) << side << " for " << expected;
+        return;
+    }
+    EXPECT_EQ(side, expected);
+}
 
 void PrintTo(const KeptCase& c, std::ostream* out)
 {
@@ -118,12 +146,14 @@ class KeptCommandLine : public CommandLine, public ::testing::WithParamInterface
 TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
 {
     const KeptCase& c = GetParam();
+    if (c.notOnWindows != nullptr)
+        SKIP_UNDER_WINE(c.notOnWindows);
     ASSERT_TRUE(succeeded(session_->startWith(c.arguments)));
-    EXPECT_EQ(session_->rect().width, c.width);
-    EXPECT_EQ(session_->rect().height, c.height);
+    expectSide(session_->rect().width, c.width, c.width == SessionTest::kScreenWidth);
+    expectSide(session_->rect().height, c.height, c.height == SessionTest::kScreenHeight);
     if (c.place) {
-        EXPECT_EQ(session_->rect().x, c.place->first);
-        EXPECT_EQ(session_->rect().y, c.place->second);
+        expectSide(session_->rect().x, c.place->first, true);
+        expectSide(session_->rect().y, c.place->second, true);
     }
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
@@ -135,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeptCase{"Size", {"-geometry", "240x320"}, 240, 320, std::nullopt},
                       KeptCase{"SizeAndPlace", {"-geometry", "=320x240+10+10"}, 320, 240, {{10, 10}}},
                       KeptCase{"OnlyAPlace", {"-geometry", "+30+20"}, 300, 300, {{30, 20}}},
-                      KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
+                      KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}},
+                               "under the window manager Wine needs, -iconic starts the window minimised"},
                       KeptCase{"Sync", {"-sync", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"DirectAndGlDebug", {"-direct", "-gldebug", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt},

@@ -58,6 +58,8 @@ using Desktop = SessionTest;
 
 TEST_F(Desktop, WindowNamesItsClassIconAndLargestSize)
 {
+    SKIP_UNDER_WINE("the window's X class and hints are Wine's: it names the class after quennic.exe, and does not "
+                    "pass the largest size the program gives Windows on to X");
     ASSERT_TRUE(succeeded(session_->start(kGeometry)));
     const WindowId window = session_->window();
 

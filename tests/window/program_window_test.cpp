@@ -219,7 +219,9 @@ TEST(ProgramWithoutDisplay, ReportsItAndEndsWithStatusOne)
     const std::optional<int> status = program.waitForExit(kExitLimit);
     ASSERT_TRUE(status) << "the program is still running";
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(program.output().find("failed to open display"), std::string::npos) << program.output();
+    // On Windows there is no display to open: the window cannot be made.
+    const char* said = kUnderWine ? "quennic: Failed to create a window" : "failed to open display";
+    EXPECT_NE(program.output().find(said), std::string::npos) << program.output();
 }
 
 // With no display at all, these answer and end with status 0, so they are

@@ -16,6 +16,13 @@ inline ::testing::AssertionResult succeeded(const std::string& failure)
     return ::testing::AssertionFailure() << failure;
 }
 
+// Skips a test of what a Windows program under Wine cannot show, saying why.
+#define SKIP_UNDER_WINE(why)                                                                                           \
+    do {                                                                                                               \
+        if (kUnderWine)                                                                                                \
+            GTEST_SKIP() << "under Wine: " << why;                                                                     \
+    } while (false)
+
 // An X server with a 640 x 480 screen and a client on it; each test starts
 // the program itself. Skips, naming the package, where Xvfb is missing.
 class SessionTest : public ::testing::Test {
