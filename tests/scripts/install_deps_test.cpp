@@ -135,9 +135,28 @@ TEST_F(InstallDeps, CrossSaysWhatItChangesBeforeItDoes)
                                       "zlib1g-dev:armhf\n"));
 }
 
+// Windows needs no second architecture, and freeglut and GoogleTest built
+// for it once are not built again.
+TEST_F(InstallDeps, CrossWindowsWithEverythingInPlaceChangesNothing)
+{
+    const fs::path prefix = bin_ / "mingw";
+    for (const char* config : {"lib/cmake/FreeGLUT/FreeGLUTConfig.cmake", "lib/cmake/GTest/GTestConfig.cmake"}) {
+        fs::create_directories((prefix / config).parent_path());
+        std::ofstream(prefix / config) << "";
+    }
+    const ShellResult result =
+        run("INSTALLED_FOR=amd64 ARCH_ALL='dpkg-dev googletest' QUENNIC_WINDOWS_PREFIX='" + prefix.string() + "'",
+            "cross windows");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("every package for 'cross windows' is installed"));
+    EXPECT_THAT(result.output, HasSubstr("freeglut and GoogleTest for Windows are in " + prefix.string()));
+    EXPECT_THAT(result.output, Not(HasSubstr("ran: ")));
+    EXPECT_THAT(result.output, Not(HasSubstr("building")));
+}
+
 TEST_F(InstallDeps, RefusesAnUnknownArchitecture)
 {
-    for (const char* arguments : {"cross", "cross riscv64", "cross amd64", "arm64"}) {
+    for (const char* arguments : {"cross", "cross riscv64", "cross amd64", "cross win32", "arm64", "windows"}) {
         const ShellResult result = run("INSTALLED_FOR=amd64", arguments);
         EXPECT_EQ(result.status, 2) << arguments << ": " << result.output;
         EXPECT_THAT(result.output, Not(HasSubstr("ran: "))) << arguments;

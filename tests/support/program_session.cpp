@@ -178,11 +178,20 @@ std::string ProgramSession::chooseByDragging(Entry entry, std::pair<int, int> at
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 
-std::string ProgramSession::quitWithUp()
+void ProgramSession::pointKeysAtWindow()
 {
-    // With no window manager, keys go to the window under the pointer.
     const auto [x, y] = inWindow(0.5, 0.5);
     x_->moveTo(x, y);
+    // Wine gives keys only to the window it takes for Windows' active one,
+    // which with no window manager is the last one clicked: a right-button
+    // click, which the program ignores, makes it so.
+    if (kUnderWine && !windowManager_)
+        x_->click(x, y, 3);
+}
+
+std::string ProgramSession::quitWithUp()
+{
+    pointKeysAtWindow();
     if (!x_->pressKey(XK_Up))
         return "no Up key";
     const std::optional<int> status = program_->waitForExit(kExitLimit);

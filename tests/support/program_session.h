@@ -91,8 +91,12 @@ public:
     std::string readPlace();
     // Resizes the window as a window manager would, and keeps its new size.
     std::string resize(int width, int height);
-    // Presses Up with the pointer in the window, as a user does, and waits for
-    // the program to end with status 0.
+    // Makes the window the one keys go to, as a user does: with no window
+    // manager, puts the pointer in its middle (under Wine, and clicks there
+    // with the right button).
+    void pointKeysAtWindow();
+    // Presses Up with the keys pointed at the window, and waits for the
+    // program to end with status 0.
     std::string quitWithUp();
     // Watches frames until they show `expected` and, between them, rule out
     // both other settings; once a frame shows it, every later one of the same

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,11 +18,6 @@ constexpr int kFirstSignalStatus = 128;
 
 // About the size of a command line pasted by mistake.
 const std::string kLongArgument(100 * 1024, '7');
-
-// On Windows -geometry places the window's frame, and a window as large as
-// the screen keeps its frame on it too: the client area is within this
-// much of the place, and of the screen's size.
-constexpr int kMostWindowsFrame = 40;
 
 using CommandLine = SessionTest;
 
@@ -122,18 +116,6 @@ struct KeptCase {
     const char* notOnWindows = nullptr;       // why a Windows program cannot show this, if it cannot
 };
 
-// A side of the window the program opened, against the one expected: the
-// same, or under Wine within the frame of what a side of the screen or a
-// place asks.
-void expectSide(int side, int expected, bool framed)
-{
-    if (kUnderWine && framed) {
-        EXPECT_LE(std::abs(side - expected), kMostWindowsFrame) << side << " for " << expected;
-        return;
-    }
-    EXPECT_EQ(side, expected);
-}
-
 void PrintTo(const KeptCase& c, std::ostream* out)
 {
     *out << c.name;
@@ -149,11 +131,11 @@ TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
     if (c.notOnWindows != nullptr)
         SKIP_UNDER_WINE(c.notOnWindows);
     ASSERT_TRUE(succeeded(session_->startWith(c.arguments)));
-    expectSide(session_->rect().width, c.width, c.width == SessionTest::kScreenWidth);
-    expectSide(session_->rect().height, c.height, c.height == SessionTest::kScreenHeight);
+    expectFramed(session_->rect().width, c.width, c.width == SessionTest::kScreenWidth);
+    expectFramed(session_->rect().height, c.height, c.height == SessionTest::kScreenHeight);
     if (c.place) {
-        expectSide(session_->rect().x, c.place->first, true);
-        expectSide(session_->rect().y, c.place->second, true);
+        expectFramed(session_->rect().x, c.place->first, true);
+        expectFramed(session_->rect().y, c.place->second, true);
     }
     EXPECT_TRUE(succeeded(session_->watchFor(Setting::kStart)));
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
@@ -166,13 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"SizeAndPlace", {"-geometry", "=320x240+10+10"}, 320, 240, {{10, 10}}},
                       KeptCase{"OnlyAPlace", {"-geometry", "+30+20"}, 300, 300, {{30, 20}}},
                       KeptCase{"Iconic", {"-iconic", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}},
-                               "under the window manager Wine needs, -iconic starts the window minimised"},
+                               "Windows, and so Wine, starts an -iconic window minimised, with no window manager too"},
                       KeptCase{"Sync", {"-sync", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
                       KeptCase{"DirectAndGlDebug", {"-direct", "-gldebug", "-geometry", "240x320+0+0"}, 240, 320, {{0, 0}}},
-                      KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt},
+                      KeptCase{"PlaceAtTheEdgesOfX", {"-geometry", "240x320-32768+32767"}, 240, 320, std::nullopt,
+                               "Wine does not show a window placed wholly off the screen"},
                       KeptCase{"LargerThanTheScreen", {"-geometry", "1000x700+0+0"}, SessionTest::kScreenWidth, SessionTest::kScreenHeight,
-                               {{0, 0}}},
-                      KeptCase{"WiderThanTheScreen", {"-geometry", "2000x200+0+0"}, SessionTest::kScreenWidth, 200, {{0, 0}}}),
+                               {{0, 0}},
+                               "Wine's frame puts a window of the screen's size partly past the screen, where X cannot read it back"},
+                      KeptCase{"WiderThanTheScreen", {"-geometry", "2000x200+0+0"}, SessionTest::kScreenWidth, 200, {{0, 0}},
+                               "Wine's frame puts a window of the screen's size partly past the screen, where X cannot read it back"}),
     [](const ::testing::TestParamInfo<KeptCase>& test) { return std::string(test.param.name); });
 
 // A window manager or a script may make the window larger than the renderer

@@ -108,6 +108,7 @@ TEST_F(Desktop, WindowNamesItsClassIconAndLargestSize)
 struct HiddenCase {
     const char* name;
     bool coveredByAnotherWindow; // else unmapped, as when iconified
+    const char* notOnWindows;    // why a Windows program cannot show this
 };
 
 void PrintTo(const HiddenCase& c, std::ostream* out)
@@ -122,6 +123,7 @@ class HiddenWindow : public Desktop, public ::testing::WithParamInterface<Hidden
 TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
 {
     constexpr double kMostShare = 0.05;
+    SKIP_UNDER_WINE(GetParam().notOnWindows);
     ASSERT_TRUE(succeeded(session_->start(kGeometry)));
     const WindowId window = session_->window();
 
@@ -143,7 +145,10 @@ TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HiddenWindow,
-                         ::testing::Values(HiddenCase{"Unmapped", false}, HiddenCase{"Covered", true}),
+                         ::testing::Values(HiddenCase{"Unmapped", false,
+                                                     "an X window unmapped behind Wine's back is not a minimised "
+                                                     "Windows one (WindowManaged's iconified window is)"},
+                                          HiddenCase{"Covered", true, "freeglut on Windows reports no covered window"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A stopped program must never leave the X server held: a new client, which

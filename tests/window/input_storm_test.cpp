@@ -121,9 +121,10 @@ protected:
             return "";
         }
         case kResize: {
-            // No smaller than a menu, no larger than the screen.
-            const int width = between(160, kScreenWidth);
-            const int height = between(160, kScreenHeight);
+            // No smaller than a menu, no larger than fits on the screen
+            // from where the window is (under Wine, inside its own frame).
+            const int width = between(160, kScreenWidth - session_->rect().x);
+            const int height = between(160, kScreenHeight - session_->rect().y);
             const std::string failure = session_->resize(width, height);
             return failure.empty() ? session_->watchFor(model.showing()) : failure;
         }

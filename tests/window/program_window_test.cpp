@@ -59,8 +59,8 @@ TEST_P(ProgramGeometry, TitledWindowOfTheRequestedGeometryShowsTheOutside)
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam().geometry));
     const Rect& rect = session_->rect();
-    EXPECT_EQ(rect.x, GetParam().expected.x);
-    EXPECT_EQ(rect.y, GetParam().expected.y);
+    expectFramed(rect.x, GetParam().expected.x, true);
+    expectFramed(rect.y, GetParam().expected.y, true);
     EXPECT_EQ(rect.width, GetParam().expected.width);
     EXPECT_EQ(rect.height, GetParam().expected.height);
     EXPECT_TRUE(showsSetting(Setting::kStart));
@@ -154,9 +154,7 @@ TEST_F(ProgramWindow, QuitEndsTheProgramWithStatusZero)
 TEST_F(ProgramWindow, UpKeyEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    // With no window manager, keys go to the window under the pointer.
-    const auto [x, y] = session_->inWindow(0.5, 0.5);
-    session_->x().moveTo(x, y);
+    session_->pointKeysAtWindow();
     ASSERT_TRUE(session_->x().pressKey(XK_Up));
     EXPECT_TRUE(exitsWith(0));
 }
@@ -164,8 +162,7 @@ TEST_F(ProgramWindow, UpKeyEndsTheProgramWithStatusZero)
 TEST_F(ProgramWindow, OtherKeysChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [x, y] = session_->inWindow(0.5, 0.5);
-    session_->x().moveTo(x, y);
+    session_->pointKeysAtWindow();
     const KeySymbol keys[] = {XK_Down, XK_Left, XK_Right, XK_Prior, XK_Next, XK_Home, XK_End, XK_Insert,
                               XK_F1,   XK_F2,   XK_F3,    XK_F4,    XK_F5,   XK_F6,   XK_F7,  XK_F8,
                               XK_F9,   XK_F10,  XK_F11,   XK_F12,   XK_a,    XK_q,    XK_space, XK_Return,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,22 @@ inline ::testing::AssertionResult succeeded(const std::string& failure)
         if (kUnderWine)                                                                                                \
             GTEST_SKIP() << "under Wine: " << why;                                                                     \
     } while (false)
+
+// On Windows -geometry places the window's frame, and a window as large as
+// the screen keeps its frame on it too: the client area is within this
+// much of the place, and of the screen's size.
+constexpr int kMostWindowsFrame = 40;
+
+// A place or side of the program's window against the one expected: the
+// same, or under Wine, where it is `framed`, within the frame of it.
+inline void expectFramed(int side, int expected, bool framed)
+{
+    if (kUnderWine && framed) {
+        EXPECT_LE(std::abs(side - expected), kMostWindowsFrame) << side << " for " << expected;
+        return;
+    }
+    EXPECT_EQ(side, expected);
+}
 
 // An X server with a 640 x 480 screen and a client on it; each test starts
 // the program itself. Skips, naming the package, where Xvfb is missing.
