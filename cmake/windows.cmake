@@ -4,9 +4,6 @@
 
 # The icon, every size of the PNG icons in one .ico.
 find_program(QUENNIC_ICOTOOL icotool REQUIRED)
-set(icon_sizes 16 24 32 48 64 128 256)
-list(TRANSFORM icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/data/icons/hicolor/\\1x\\1/apps/quennic.png"
-     OUTPUT_VARIABLE icon_files)
 set(QUENNIC_ICO ${PROJECT_BINARY_DIR}/quennic.ico)
 add_custom_command(OUTPUT ${QUENNIC_ICO}
   COMMAND ${QUENNIC_ICOTOOL} --create --output=${QUENNIC_ICO} ${icon_files}
@@ -22,7 +19,7 @@ configure_file(data/windows/quennic.rc.in ${PROJECT_BINARY_DIR}/quennic.rc @ONLY
 set_source_files_properties(${PROJECT_BINARY_DIR}/quennic.rc PROPERTIES OBJECT_DEPENDS
                             "${QUENNIC_ICO};${QUENNIC_MANIFEST}")
 
-add_library(quennic_win32 OBJECT src/app/platform_win32.cpp)
+add_library(quennic_win32 OBJECT src/app/platform_win32.cpp src/app/platform_desktop.cpp)
 target_link_libraries(quennic_win32 PUBLIC quennic_app GLUT::GLUT OpenGL::GL)
 quennic_warnings(quennic_win32)
 

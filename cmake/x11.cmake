@@ -6,9 +6,6 @@ find_package(ZLIB REQUIRED)
 add_executable(icon_data tools/icon_data.cpp)
 target_link_libraries(icon_data PRIVATE ZLIB::ZLIB)
 quennic_warnings(icon_data)
-set(icon_sizes 16 24 32 48 64 128 256)
-list(TRANSFORM icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/data/icons/hicolor/\\1x\\1/apps/quennic.png"
-     OUTPUT_VARIABLE icon_files)
 add_custom_command(OUTPUT icon_data.cpp
   COMMAND icon_data ${PROJECT_BINARY_DIR}/icon_data.cpp ${icon_files}
   DEPENDS icon_data ${icon_files}
@@ -17,7 +14,7 @@ add_custom_command(OUTPUT icon_data.cpp
 # What the program does on an X desktop beyond GLUT. An object library, so
 # that the Xlib functions it defines are always linked, and linked into the
 # window tests that check them.
-add_library(quennic_x11 OBJECT src/app/platform_x11.cpp src/app/xlib_overrides_x11.cpp
+add_library(quennic_x11 OBJECT src/app/platform_x11.cpp src/app/platform_desktop.cpp src/app/xlib_overrides_x11.cpp
             ${PROJECT_BINARY_DIR}/icon_data.cpp)
 target_include_directories(quennic_x11 PUBLIC src/app)
 target_link_libraries(quennic_x11 PUBLIC quennic_app GLUT::GLUT OpenGL::GL X11::X11 X11::Xi ${CMAKE_DL_LIBS})

@@ -1,7 +1,7 @@
 // platform.h - what the program does for the platform it runs on, beyond
 // what GLUT does: the X desktop's is in platform_x11.cpp, Windows' in
-// platform_win32.cpp, the page's in web/platform_web.cpp, and the tests' in
-// headless/glut_standin.cpp.
+// platform_win32.cpp (what the two share in platform_desktop.cpp), the
+// page's in web/platform_web.cpp, and the tests' in headless/glut_standin.cpp.
 #pragma once
 
 // First of all, before anything is written: where the program starts with

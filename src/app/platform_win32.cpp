@@ -119,22 +119,6 @@ void askDefaultWindow(bool placed)
         glutInitWindowPosition(0, 0);
 }
 
-bool contextDrawsFixedFunction()
-{
-    // As on X: a context that refused init()'s calls cannot draw the box;
-    // running out of memory says the window is too large, which run()
-    // reports next.
-    bool refused = false;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
-        refused = refused || error != GL_OUT_OF_MEMORY;
-    if (!refused)
-        return true;
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    std::fprintf(stderr, "quennic: this OpenGL context (%s) cannot draw fixed-function OpenGL, which the box is drawn with\n",
-                 version != nullptr ? version : "of no version");
-    return false;
-}
-
 void getScreenSize(int* width, int* height)
 {
     // The virtual screen spans every monitor.

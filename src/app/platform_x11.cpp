@@ -1,5 +1,5 @@
-// platform_x11.cpp - the program on an X desktop: one line for an X error or
-// a context that cannot draw the box, the default window sized to the screen
+// platform_x11.cpp - the program on an X desktop: one line for an X error,
+// the default window sized to the screen
 // and the desktop's scale, the window's icon and largest size, the screen's
 // size, a menu that chooses where the button is released, closes on a press
 // anywhere else and draws at once, and a loop that waits while nobody can
@@ -383,23 +383,6 @@ void askDefaultWindow(bool placed)
     // A window that covers the screen is placed over it, as on a handheld.
     if (!placed && size.width == x11.screen.width && size.height == x11.screen.height)
         glutInitWindowPosition(0, 0);
-}
-
-bool contextDrawsFixedFunction()
-{
-    // A core or forward-compatible profile has no fixed-function pipeline
-    // and refuses the calls init() made with an error. Running out of memory
-    // is not that: it says the window is too large for the renderer, which
-    // run() reports next.
-    bool refused = false;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
-        refused = refused || error != GL_OUT_OF_MEMORY;
-    if (!refused)
-        return true;
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    std::fprintf(stderr, "quennic: this OpenGL context (%s) cannot draw fixed-function OpenGL, which the box is drawn with\n",
-                 version != nullptr ? version : "of no version");
-    return false;
 }
 
 void getScreenSize(int* width, int* height)
