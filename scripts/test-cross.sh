@@ -39,14 +39,8 @@ else
     ctest --test-dir "$build" --output-on-failure -j4
 fi
 
-# NOTE: the window tests do not run the Windows program yet: with no window
-# manager Wine gives the Up key to no window, and a window manager changes
-# what the tests' resizes and places mean (docs/windows.md).
-if [ "$target" = windows ]; then
-    echo "test-cross: the window tests are not run under Wine yet (docs/windows.md)"
-    exit 0
-fi
-
 cmake -S . -B "$build-window" "-DQUENNIC_TEST_PROGRAM=$program" "-DQUENNIC_TEST_TIME_SCALE=$scale" "$@"
 cmake --build "$build-window" -j4 --target program_window_tests
+# One at a time, as ctest runs them: the Windows programs run in one Wine
+# prefix share one Windows desktop, and so one active window.
 ctest --test-dir "$build-window" --output-on-failure -L window

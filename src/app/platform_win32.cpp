@@ -1,9 +1,11 @@
 // platform_win32.cpp - the program on Windows: its output in the console it
 // was started from, one line for a fatal error, the default window sized to
-// the screen and the desktop's scale, the window's largest size and its
-// size on a monitor of another scale, the screen's size, and a loop that
-// waits while the window is minimised. The icon, the version and the
-// manifest that makes the program scale-aware are resources (data/windows).
+// the screen and the desktop's scale (full screen where it covers the
+// screen), the window's largest size and its size on a monitor of another
+// scale, the screen's size, presses and releases measured as the menu is,
+// and a loop that waits while the window is minimised. The icon, the
+// version and the manifest that makes the program scale-aware are
+// resources (data/windows).
 #include "platform.h"
 
 #include "controls.h"
@@ -11,6 +13,7 @@
 #include "window_limit.h"
 
 #include <GL/freeglut.h>
+#include <windowsx.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +25,8 @@ struct {
     DesktopScreen screen;
     HWND window = nullptr;
     WNDPROC glutWindowProc = nullptr;
+    bool menuOpen = false;
+    bool coversScreen = false;
 } win32;
 
 // Whether the process was started with somewhere to write this stream: a
@@ -50,11 +55,36 @@ SIZE outerSize(HWND window, int width, int height)
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+bool isButtonMessage(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // freeglut's window procedure, with the window's largest size kept to what
-// the renderer draws, and the size Windows suggests taken on a monitor of
-// another scale.
+// the renderer draws, the size Windows suggests taken on a monitor of
+// another scale, and the menu measuring every press and release.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // freeglut places the menu in the screen's coordinates but measures a
+    // press or release that comes to the program's window, as one does when
+    // the window holds the pointer through a drag, in the window's: it is
+    // handed over in the screen's, so that it lands on the entry under it,
+    // or outside the menu.
+    if (win32.menuOpen && isButtonMessage(message)) {
+        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(window, &point);
+        lParam = MAKELPARAM(point.x, point.y);
+    }
     switch (message) {
     case WM_GETMINMAXINFO: {
         const LRESULT result = CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
@@ -80,6 +110,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void windowStatus(int state)
 {
     glutIdleFunc(state == GLUT_HIDDEN ? nullptr : idle);
+}
+
+void menuStatus(int status, int /*x*/, int /*y*/)
+{
+    win32.menuOpen = status == GLUT_MENU_IN_USE;
 }
 
 } // namespace
@@ -115,7 +150,8 @@ void askDefaultWindow(bool placed)
 {
     const WindowSize size = defaultWindowSize(win32.screen);
     glutInitWindowSize(size.width, size.height);
-    if (!placed && size.width == win32.screen.width && size.height == win32.screen.height)
+    win32.coversScreen = !placed && size.width == win32.screen.width && size.height == win32.screen.height;
+    if (win32.coversScreen)
         glutInitWindowPosition(0, 0);
 }
 
@@ -131,7 +167,15 @@ void joinPlatform()
     win32.window = WindowFromDC(wglGetCurrentDC());
     win32.glutWindowProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(win32.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
-    if (win32.screen.scale >= kLargeMenuScale)
-        glutSetMenuFont(glutGetMenu(), GLUT_BITMAP_TIMES_ROMAN_24);
+    // freeglut's menu font on Windows is its 8 x 13, smaller than the
+    // Helvetica 18 it uses on X and small for a finger: the menu is the
+    // one it is on X.
+    glutSetMenuFont(glutGetMenu(),
+                    win32.screen.scale >= kLargeMenuScale ? GLUT_BITMAP_TIMES_ROMAN_24 : GLUT_BITMAP_HELVETICA_18);
     glutWindowStatusFunc(windowStatus);
+    glutMenuStatusFunc(menuStatus);
+    // A window that covers the screen has no frame, as on a handheld: a
+    // framed one would not fit on it.
+    if (win32.coversScreen)
+        glutFullScreen();
 }

@@ -10,6 +10,10 @@ constexpr char kTitle[] = "Quennic";
 // Frames that must agree before a setting counts as shown.
 constexpr int kAgreeingFrames = 3;
 
+// How long a key may take to reach a Windows program under Wine before it
+// is taken for lost.
+constexpr std::chrono::milliseconds kWineKeyAgain{2000};
+
 bool showsBox(const Image& image)
 {
     return image.contains(Colour::kRed) || image.contains(Colour::kGreen) || image.contains(Colour::kBlue);
@@ -182,19 +186,28 @@ void ProgramSession::pointKeysAtWindow()
 {
     const auto [x, y] = inWindow(0.5, 0.5);
     x_->moveTo(x, y);
-    // Wine gives keys only to the window it takes for Windows' active one,
-    // which with no window manager is the last one clicked: a right-button
-    // click, which the program ignores, makes it so.
-    if (kUnderWine && !windowManager_)
+    // Wine gives keys only to the window it takes for Windows' active one:
+    // with no window manager the last one clicked, and under one the one
+    // focused, which a press on the desktop may have left none. A
+    // right-button click, which the program ignores, makes it so.
+    if (kUnderWine)
         x_->click(x, y, 3);
 }
 
 std::string ProgramSession::quitWithUp()
 {
-    pointKeysAtWindow();
-    if (!x_->pressKey(XK_Up))
-        return "no Up key";
-    const std::optional<int> status = program_->waitForExit(kExitLimit);
+    // Under Wine, a key that comes while Wine is still making the window
+    // Windows' active one, as after a press on the desktop, may go to no
+    // window: there the window is clicked and Up pressed again each
+    // kWineKeyAgain until the program ends.
+    const Deadline deadline = after(kExitLimit);
+    std::optional<int> status;
+    do {
+        pointKeysAtWindow();
+        if (!x_->pressKey(XK_Up))
+            return "no Up key";
+        status = program_->waitForExit(kUnderWine ? kWineKeyAgain : kExitLimit);
+    } while (!status && Clock::now() < deadline);
     if (!status)
         return "Up did not end the program";
     if (*status != 0)

@@ -93,7 +93,7 @@ public:
     std::string resize(int width, int height);
     // Makes the window the one keys go to, as a user does: with no window
     // manager, puts the pointer in its middle (under Wine, and clicks there
-    // with the right button).
+    // with the right button, with a window manager too).
     void pointKeysAtWindow();
     // Presses Up with the keys pointed at the window, and waits for the
     // program to end with status 0.

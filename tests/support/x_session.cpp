@@ -163,6 +163,7 @@ double Process::cpuSeconds() const
 
 XServer::XServer(int width, int height)
 {
+    endWineSession();
     // Xvfb writes the display number it chose to this pipe once it accepts
     // connections.
     int fds[2];
@@ -202,7 +203,21 @@ XServer::XServer(int width, int height)
     display_ = ":" + number;
 }
 
-XServer::~XServer() = default;
+XServer::~XServer()
+{
+    endWineSession();
+}
+
+void XServer::endWineSession()
+{
+    // Wine's desktop process starts with the first Windows program and
+    // belongs to that program's X server, or to none; later programs share
+    // it while the session lasts. Each server has a session of its own.
+    if (!kUnderWine)
+        return;
+    Process wineserver({QUENNIC_TEST_WINE_END}, "");
+    wineserver.waitForExit(kServerStartLimit);
+}
 
 XClient::XClient(const std::string& display)
 {

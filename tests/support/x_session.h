@@ -18,6 +18,15 @@
 // a Windows program.
 constexpr bool kUnderWine = QUENNIC_TEST_UNDER_WINE;
 
+// Under Wine, the command that runs one of Wine's own Windows programs (reg,
+// say) in the program's Wine prefix.
+inline std::vector<std::string> wineCommand(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {QUENNIC_TEST_WINE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 using Clock = std::chrono::steady_clock;
 using Deadline = Clock::time_point;
 
@@ -70,6 +79,9 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    // Under Wine, ends the Windows programs run so far and their desktop.
+    static void endWineSession();
+
     std::unique_ptr<Process> process_;
     std::string display_;
     std::string failure_;

@@ -209,6 +209,13 @@ TEST_F(Desktop, ResizesPastTheLimitAtRandomMomentsNeverEndIt)
     EXPECT_EQ(session_->program().output(), "");
 }
 
+// Why a press on the bare desktop cannot close the menu of a Windows program
+// under Wine and mutter.
+constexpr char kDesktopPressUnheard[] =
+    "mutter moves no focus on a press on the bare desktop, and a Windows program hears of a press outside its "
+    "windows only as a loss of focus, so its menu stays open (on Windows the press activates the desktop's own "
+    "window)";
+
 // Under a real window manager: openbox, and mutter, which composites.
 class WindowManaged : public Desktop, public ::testing::WithParamInterface<WindowManager> {
 protected:
@@ -242,6 +249,8 @@ TEST_P(WindowManaged, MenuDrawsAtOnceAndClosesOnAPressOnAnotherWindowOrTheDeskto
     ASSERT_TRUE(succeeded(session_->watchFor(Setting::kCullingOff)));
 
     for (int opening = 0; opening < 2; ++opening) {
+        if (opening == 1 && GetParam() == WindowManager::kMutter)
+            SKIP_UNDER_WINE(kDesktopPressUnheard);
         const auto [pressX, pressY] = presses[opening];
         const auto [x, y] = session_->inWindow(0.3, 0.2);
         WindowId menu = 0;
@@ -290,6 +299,8 @@ TEST_P(WindowManaged, PressDragAndReleaseChoosesTheEntryUnderTheRelease)
 // stays open, and a press outside it closes it without a choice.
 TEST_P(WindowManaged, MenuOpenedByALongPressClosesOnAPressOutside)
 {
+    if (GetParam() == WindowManager::kMutter)
+        SKIP_UNDER_WINE(kDesktopPressUnheard);
     ASSERT_TRUE(succeeded(session_->start("240x320+10+10")));
     for (const auto hold : {600ms, 1000ms}) {
         const auto [x, y] = session_->inWindow(0.3, 0.2);
@@ -339,8 +350,42 @@ struct ScreenCase {
     const char* name;
     int screenWidth, screenHeight;
     const char* resources; // the root window's, as xrdb sets them
+    int dpi;               // the same scale as Windows has it
     Rect window;           // x and y are checked where they are not -1
     int entryHeight;
+};
+
+// Under Wine, a Windows program takes the desktop's scale from Windows'
+// registry, not from X's resources: it is set there for the life of the
+// object, then put back to Windows' own 96 dpi.
+class WindowsDpi {
+public:
+    WindowsDpi(const std::string& display, int dpi) : display_(display), changed_(kUnderWine && dpi != kBaseDpi)
+    {
+        if (changed_)
+            set(dpi);
+    }
+    ~WindowsDpi()
+    {
+        if (changed_)
+            set(kBaseDpi);
+    }
+    WindowsDpi(const WindowsDpi&) = delete;
+    WindowsDpi& operator=(const WindowsDpi&) = delete;
+
+private:
+    static constexpr int kBaseDpi = 96;
+
+    void set(int dpi) const
+    {
+        Process reg(wineCommand({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                                 "/d", std::to_string(dpi), "/f"}),
+                    display_);
+        EXPECT_EQ(reg.waitForExit(kExitLimit), std::optional<int>(0)) << "reg add LogPixels: " << reg.output();
+    }
+
+    std::string display_;
+    bool changed_;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out)
@@ -362,6 +407,7 @@ TEST_P(DefaultWindow, FitsTheScreenAndTheDesktopsScale)
         GTEST_SKIP() << session.serverFailure();
     ASSERT_TRUE(succeeded(session.connect()));
     session.x().setResources(c.resources);
+    const WindowsDpi dpi(session.display(), c.dpi);
     ASSERT_TRUE(succeeded(session.startWith({})));
     const Rect& window = session.rect();
     EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(c.window.width, c.window.height));
@@ -384,10 +430,11 @@ TEST_P(DefaultWindow, FitsTheScreenAndTheDesktopsScale)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, DefaultWindow,
-    ::testing::Values(ScreenCase{"PortraitHandheld", 240, 320, "", {0, 0, 240, 320}, 25},
-                      ScreenCase{"LandscapeHandheld", 320, 240, "", {0, 0, 320, 240}, 25},
-                      ScreenCase{"Desktop96Dpi", 640, 480, "Xft.dpi:\t96\n", {-1, -1, 300, 300}, 25},
-                      ScreenCase{"Desktop192Dpi", 3840, 2160, "Xft.antialias:\t1\nXft.dpi:\t192\n", {-1, -1, 600, 600}, 31}),
+    ::testing::Values(ScreenCase{"PortraitHandheld", 240, 320, "", 96, {0, 0, 240, 320}, 25},
+                      ScreenCase{"LandscapeHandheld", 320, 240, "", 96, {0, 0, 320, 240}, 25},
+                      ScreenCase{"Desktop96Dpi", 640, 480, "Xft.dpi:\t96\n", 96, {-1, -1, 300, 300}, 25},
+                      ScreenCase{"Desktop192Dpi", 3840, 2160, "Xft.antialias:\t1\nXft.dpi:\t192\n", 192,
+                                 {-1, -1, 600, 600}, 31}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

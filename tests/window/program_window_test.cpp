@@ -106,6 +106,24 @@ TEST_F(ProgramWindow, MenuOpensAtThePressShowingThreeEntriesAndCanBeDismissed)
     EXPECT_TRUE(session_->program().running());
 }
 
+// A press in the window outside the open menu closes it without a choice,
+// wherever the window stands: even at the point of the window that is as far
+// from the window's corner as an entry is from the screen's, which a press
+// measured from the window's corner would take for that entry.
+TEST_F(ProgramWindow, PressInTheWindowOutsideTheMenuClosesItWithoutAChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(start("360x360+220+80"));
+    const auto [x, y] = session_->inWindow(0.05, 0.05);
+    WindowId menu = 0;
+    Rect rect;
+    ASSERT_TRUE(succeeded(session_->openMenu(x, y, menu, rect)));
+    const auto [entryX, entryY] = entryCentre(rect, kToggleCulling);
+    const Rect& window = session_->rect();
+    session_->x().click(window.x + entryX, window.y + entryY, kRightButton);
+    ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << "the menu stayed open";
+    EXPECT_TRUE(showsSetting(Setting::kStart)) << "the press chose an entry";
+}
+
 struct MenuStep {
     Entry entry;
     Setting then;
