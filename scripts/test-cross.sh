@@ -33,8 +33,13 @@ shift
 
 cmake -S . -B "$build" --toolchain "cmake/toolchains/$toolchain.cmake" "$@"
 cmake --build "$build" -j4
+# Wine now and then fails to start a program at all: it ends at once, having
+# written nothing. Under Wine each test has a second try, and the first one's
+# failure stays in the log.
+again=()
 if [ "$target" = windows ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j4
+    again=(--repeat until-pass:2)
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j4 "${again[@]}"
 else
     ctest --test-dir "$build" --output-on-failure -j4
 fi
@@ -43,4 +48,4 @@ cmake -S . -B "$build-window" "-DQUENNIC_TEST_PROGRAM=$program" "-DQUENNIC_TEST_
 cmake --build "$build-window" -j4 --target program_window_tests
 # One at a time, as ctest runs them: the Windows programs run in one Wine
 # prefix share one Windows desktop, and so one active window.
-ctest --test-dir "$build-window" --output-on-failure -L window
+ctest --test-dir "$build-window" --output-on-failure -L window "${again[@]}"
