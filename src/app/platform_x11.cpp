@@ -1,9 +1,8 @@
 // platform_x11.cpp - the program on an X desktop: one line for an X error,
-// the default window sized to the screen
-// and the desktop's scale, the window's icon and largest size, the screen's
-// size, a menu that chooses where the button is released, closes on a press
-// anywhere else and draws at once, and a loop that waits while nobody can
-// see the window.
+// the default window sized to the screen and the desktop's scale, the
+// window's icon and largest size, the screen's size, a menu that chooses
+// where the button is released, closes on a press anywhere else and draws
+// at once, and a loop that waits while nobody can see the window.
 #include "platform.h"
 #include "platform_x11.h"
 
