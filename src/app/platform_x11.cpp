@@ -53,6 +53,10 @@ struct {
     // GLX's major request code on the program's X server; 0 while not known.
     int glxRequestCode = 0;
     DesktopScreen screen;
+    // The connection made before glutInit, held until GLUT's own is up: a
+    // server with no other client resets when its last one closes, and
+    // refuses connections made during the reset.
+    Display* earlyDisplay = nullptr;
     Window programWindow = None;
     int menuGlutWindow = 0;
     Window menuWindow = None;
@@ -364,14 +368,14 @@ void preparePlatform(int argc, char** argv)
     // every connection to the server), from a connection of its own: GLUT
     // opens its own only in glutInit, and the window's size is asked before
     // that connection is known. Where it cannot connect, glutInit says why.
-    if (Display* display = XOpenDisplay(displayName)) {
+    x11.earlyDisplay = XOpenDisplay(displayName);
+    if (Display* display = x11.earlyDisplay) {
         int event = 0, error = 0;
         if (!XQueryExtension(display, "GLX", &x11.glxRequestCode, &event, &error))
             x11.glxRequestCode = 0;
         const double dpi = resourceDpi(display);
         x11.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
                   dpi > 0.0 ? dpi / kBaseDpi : 1.0};
-        XCloseDisplay(display);
     }
 }
 
@@ -398,6 +402,10 @@ void getScreenSize(int* width, int* height)
 
 void joinPlatform()
 {
+    if (x11.earlyDisplay != nullptr) {
+        XCloseDisplay(x11.earlyDisplay);
+        x11.earlyDisplay = nullptr;
+    }
     const int programGlutWindow = glutGetWindow();
     Display* display = glXGetCurrentDisplay();
     x11.programWindow = glXGetCurrentDrawable();

@@ -14,11 +14,6 @@ constexpr int kAgreeingFrames = 3;
 // is taken for lost.
 constexpr std::chrono::milliseconds kWineKeyAgain{2000};
 
-bool showsBox(const Image& image)
-{
-    return image.contains(Colour::kRed) || image.contains(Colour::kGreen) || image.contains(Colour::kBlue);
-}
-
 // Runs of rows holding black pixels: the lines of text in a menu.
 int textLines(const Image& menu)
 {
@@ -35,6 +30,11 @@ int textLines(const Image& menu)
 }
 
 } // namespace
+
+bool showsBox(const Image& image)
+{
+    return image.contains(Colour::kRed) || image.contains(Colour::kGreen) || image.contains(Colour::kBlue);
+}
 
 ProgramSession::ProgramSession(std::vector<std::string> command, int screenWidth, int screenHeight)
     : command_(std::move(command)), server_(screenWidth, screenHeight)
@@ -87,6 +87,11 @@ std::string ProgramSession::startWith(const std::vector<std::string>& arguments)
     if (!window)
         return std::string("no window titled \"") + kTitle + "\"; the program said: " + program_->output();
     window_ = *window;
+    // A window manager may show the window before it has put it into its
+    // frame, and so where it will be (mutter 48, whose frames another client
+    // makes): its place is read once it is framed.
+    if (windowManager_ && !x_->waitUntilFramed(window_, after(kWindowLimit)))
+        return "the window manager never framed the window";
     std::optional<Rect> rect = x_->geometry(window_);
     // With no window manager, a window that names no place is left partly
     // off the screen; place it as a window manager would.

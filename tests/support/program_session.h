@@ -25,6 +25,9 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
     return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
 }
 
+// Whether the image shows any of the box's faces.
+bool showsBox(const Image& image);
+
 // The window managers the tests run the program under: openbox, Debian's
 // small stacking one, and mutter, GNOME's, which composites every window.
 enum class WindowManager { kOpenbox, kMutter };

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -161,7 +163,7 @@ double Process::cpuSeconds() const
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-XServer::XServer(int width, int height)
+XServer::XServer(int width, int height, WhenEmpty whenEmpty)
 {
     endWineSession();
     // Xvfb writes the display number it chose to this pipe once it accepts
@@ -173,10 +175,18 @@ XServer::XServer(int width, int height)
     }
     fcntl(fds[1], F_SETFD, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    process_ = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                 "-nolisten", "tcp", "-noreset"},
-        "");
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                     "-nolisten", "tcp"};
+    if (whenEmpty == WhenEmpty::kKeeps) {
+        argv.push_back("-noreset");
+    } else {
+        char directory[] = "/tmp/quennic-screen-XXXXXX";
+        if (mkdtemp(directory) != nullptr) {
+            screenDirectory_ = directory;
+            argv.insert(argv.end(), {"-fbdir", screenDirectory_, "-audit", "4"});
+        }
+    }
+    process_ = std::make_unique<Process>(argv, "");
     close(fds[1]);
     if (!process_->started()) {
         close(fds[0]);
@@ -206,6 +216,71 @@ XServer::XServer(int width, int height)
 XServer::~XServer()
 {
     endWineSession();
+    process_.reset();
+    if (!screenDirectory_.empty()) {
+        std::remove((screenDirectory_ + "/Xvfb_screen0").c_str());
+        rmdir(screenDirectory_.c_str());
+    }
+}
+
+int XServer::timesEmptied() const
+{
+    // Xvfb's audit lines: "AUDIT: <date>: <pid>: client 2 connected from ..."
+    // and "...: client 2 disconnected".
+    std::istringstream log(process_ ? process_->output() : "");
+    int connected = 0, emptied = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("AUDIT: ", 0) != 0)
+            continue;
+        if (line.find(" connected from ") != std::string::npos) {
+            ++connected;
+        } else if (line.size() >= 13 && line.compare(line.size() - 13, 13, " disconnected") == 0 && connected > 0) {
+            emptied += --connected == 0;
+        }
+    }
+    return emptied;
+}
+
+std::optional<Image> XServer::screenFromOutside() const
+{
+    // Xvfb keeps the screen as an XWD dump: a header of big-endian 32-bit
+    // fields, a colour map and then the pixels, one row after another.
+    std::ifstream in(screenDirectory_ + "/Xvfb_screen0", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    enum { kHeaderSize = 0, kWidth = 4, kHeight = 5, kByteOrder = 7, kBitsPerPixel = 11, kBytesPerLine = 12,
+           kRedMask = 14, kGreenMask = 15, kBlueMask = 16, kColours = 19, kFields = 25 };
+    constexpr std::size_t kColourEntry = 12;
+    if (screenDirectory_.empty() || file.size() < 4 * kFields)
+        return std::nullopt;
+    const auto field = [&](int i) {
+        std::uint32_t value = 0;
+        for (int b = 0; b < 4; ++b)
+            value = value << 8 | static_cast<std::uint8_t>(file[4 * i + b]);
+        return value;
+    };
+    const std::size_t start = field(kHeaderSize) + field(kColours) * kColourEntry;
+    const std::size_t line = field(kBytesPerLine);
+    Image image;
+    image.width = static_cast<int>(field(kWidth));
+    image.height = static_cast<int>(field(kHeight));
+    if (field(kBitsPerPixel) != 32 || start + line * image.height > file.size() || line < 4u * image.width)
+        return std::nullopt;
+    const bool mostFirst = field(kByteOrder) == MSBFirst;
+    const std::uint32_t masks[3] = {field(kRedMask), field(kGreenMask), field(kBlueMask)};
+    image.rgba.resize(4 * static_cast<std::size_t>(image.width) * image.height);
+    for (int row = 0; row < image.height; ++row) {
+        std::uint8_t* out = &image.rgba[4 * static_cast<std::size_t>(image.height - 1 - row) * image.width];
+        for (int column = 0; column < image.width; ++column, out += 4) {
+            const char* bytes = &file[start + row * line + 4 * static_cast<std::size_t>(column)];
+            std::uint32_t pixel = 0;
+            for (int b = 0; b < 4; ++b)
+                pixel |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[b])) << (mostFirst ? 24 - 8 * b : 8 * b);
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint8_t>((pixel & masks[c]) >> maskShift(masks[c]));
+            out[3] = 255;
+        }
+    }
+    return image;
 }
 
 void XServer::endWineSession()
@@ -281,6 +356,18 @@ std::string windowTitle(Display* display, Window window)
     return title;
 }
 
+// A frame made by mutter-x11-frames, mutter's client that draws its frames.
+bool isMutterFrame(Display* display, Window window)
+{
+    XClassHint hint = {};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool frame = hint.res_name != nullptr && std::strcmp(hint.res_name, "mutter-x11-frames") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return frame;
+}
+
 // A CARDINAL property of format 32, as the longs Xlib hands back.
 std::vector<unsigned long> cardinalsOf(Display* display, Window window, Atom property)
 {
@@ -312,7 +399,10 @@ std::vector<unsigned long> cardinalsOf(Display* display, Window window, Atom pro
 std::optional<WindowId> XClient::waitForWindow(const std::string& title, Deadline deadline)
 {
     do {
-        // A window manager puts each window it manages into a frame of its own.
+        // A window manager puts each window it manages into a frame of its
+        // own. mutter from 48 on has its frames made by a client of its own,
+        // which titles each as the window it holds, and shows it before the
+        // window is in it: its frames are passed over.
         for (Window top : children(display_, DefaultRootWindow(display_))) {
             if (!viewable(display_, top))
                 continue;
@@ -320,7 +410,7 @@ std::optional<WindowId> XClient::waitForWindow(const std::string& title, Deadlin
             const std::vector<Window> inFrame = children(display_, top);
             candidates.insert(candidates.end(), inFrame.begin(), inFrame.end());
             for (Window w : candidates)
-                if (windowTitle(display_, w) == title && viewable(display_, w))
+                if (windowTitle(display_, w) == title && viewable(display_, w) && !isMutterFrame(display_, w))
                     return w;
         }
         std::this_thread::sleep_for(kPollInterval);
@@ -348,6 +438,26 @@ bool XClient::waitUntilHidden(WindowId window, Deadline deadline)
     do {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            return true;
+        std::this_thread::sleep_for(kPollInterval);
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+bool XClient::waitUntilFramed(WindowId window, Deadline deadline)
+{
+    // The manager says how wide its frame is (_NET_FRAME_EXTENTS) once it
+    // knows, which for mutter 48 is when its frames client has drawn it.
+    const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+    do {
+        Window root = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &list, &count))
+            return false;
+        if (list != nullptr)
+            XFree(list);
+        if (parent != root && !cardinalsOf(display_, window, extents).empty())
             return true;
         std::this_thread::sleep_for(kPollInterval);
     } while (Clock::now() < deadline);

@@ -69,7 +69,15 @@ private:
 // says why and what to install.
 class XServer {
 public:
-    XServer(int width, int height);
+    // How the server behaves when its last client leaves. kKeeps is for
+    // tests whose own short connections come and go; kResets is what X
+    // servers do by default (a kiosk's, a handheld's, a bare Xvfb): the
+    // server starts afresh, and a client that connects during that is
+    // refused. A server that resets also shows its screen in a file, which
+    // screenFromOutside() reads without connecting, and logs its clients.
+    enum class WhenEmpty { kKeeps, kResets };
+
+    XServer(int width, int height, WhenEmpty whenEmpty = WhenEmpty::kKeeps);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -77,6 +85,12 @@ public:
     bool ok() const { return failure_.empty(); }
     const std::string& failure() const { return failure_; }
     const std::string& display() const { return display_; }
+    // The whole screen, row 0 at the bottom, read from the server's file of
+    // it; empty where the server keeps no such file.
+    std::optional<Image> screenFromOutside() const;
+    // How many times so far the last client connected has left, from the
+    // server's log of its clients (each time, a server that resets does).
+    int timesEmptied() const;
 
 private:
     // Under Wine, ends the Windows programs run so far and their desktop.
@@ -85,6 +99,7 @@ private:
     std::unique_ptr<Process> process_;
     std::string display_;
     std::string failure_;
+    std::string screenDirectory_;
 };
 
 using WindowId = unsigned long;
@@ -116,6 +131,9 @@ public:
     std::optional<WindowId> waitForPopup(Deadline deadline);
     // True once the window is unmapped or destroyed.
     bool waitUntilHidden(WindowId window, Deadline deadline);
+    // True once a window manager has put the window into a frame of its own
+    // and said how wide the frame is.
+    bool waitUntilFramed(WindowId window, Deadline deadline);
     std::optional<Rect> geometry(WindowId window);
     // The window's contents with row 0 at the bottom; empty if it cannot be
     // read (unmapped, destroyed or partly off the screen).
