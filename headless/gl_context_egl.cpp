@@ -10,10 +10,10 @@ namespace {
 
 const char* const kInstallHint = " (install libegl-mesa0 and libgl1-mesa-dri)";
 
-std::string eglFailure(const char* what)
+std::string eglFailure(const char* what, EGLint error = eglGetError())
 {
     char code[16];
-    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(error));
     return std::string("no headless OpenGL context: ") + what + " failed with EGL error " + code +
            kInstallHint;
 }
@@ -46,6 +46,24 @@ bool chooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig& chose
             break;
         }
     }
+    return true;
+}
+
+// Whether a desktop OpenGL context can be made with this config. A Mesa
+// built without OpenGL ES 1 (Debian 13's Mesa 25 is) refuses every ES 1.1
+// context, on every EGL platform and with every driver, as if out of
+// memory, while it makes desktop ones; that is told apart from a Mesa
+// missing its drivers.
+bool makesDesktopContext(EGLDisplay display, EGLConfig config)
+{
+    if ((configAttribute(display, config, EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) == 0)
+        return false;
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    eglBindAPI(EGL_OPENGL_ES_API);
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    eglDestroyContext(display, context);
     return true;
 }
 
@@ -92,7 +110,15 @@ HeadlessContext::HeadlessContext(GlApi api, int width, int height)
     const EGLint es1Attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
     context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, es1 ? es1Attributes : nullptr);
     if (context_ == EGL_NO_CONTEXT) {
-        failure_ = eglFailure(es1 ? "eglCreateContext (OpenGL ES 1.1)" : "eglCreateContext (OpenGL)");
+        const EGLint error = eglGetError();
+        if (es1 && error == EGL_BAD_ALLOC && makesDesktopContext(display, config)) {
+            failure_ = "no OpenGL ES 1.1 context can be made here: this Mesa refuses every one (EGL_BAD_ALLOC) and "
+                       "makes desktop OpenGL ones, as a Mesa built without OpenGL ES 1 does (Debian 13's), on every "
+                       "EGL platform and driver; the drawing code is still compiled against the ES 1.1 headers and "
+                       "linked against libGLESv1_CM alone";
+            return;
+        }
+        failure_ = eglFailure(es1 ? "eglCreateContext (OpenGL ES 1.1)" : "eglCreateContext (OpenGL)", error);
         return;
     }
     if (!eglMakeCurrent(display, surface_, surface_, context_))
