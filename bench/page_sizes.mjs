@@ -7,9 +7,14 @@
 //
 // With --write, the table replaces the one between FILE's page-sizes
 // markers (docs/benchmarks.md has them); with --check, the run fails if
-// FILE's table gives other sizes of the files as they are than DIRECTORY
-// has. The compressed sizes are not checked: they may differ a little
-// from one release of node's zlib to another.
+// FILE's table gives other sizes than DIRECTORY has of the files the
+// project writes itself. The page, the script and the wasm are Emscripten's
+// output (the page from web/shell.html), whose size changes from one of its
+// releases to the next, and the
+// compressed sizes may differ a little from one release of node's zlib to
+// another: the table gives them with the versions it was measured with,
+// and --check only asks that it has them.
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { arch, cpus } from 'node:os';
 import { join } from 'node:path';
@@ -56,7 +61,7 @@ for (const [label, test] of [['`index.html`', (n) => n === 'index.html'],
     console.error(`page_sizes: ${directory} has ${found.length} files for ${label}; build the page first`);
     process.exit(1);
   }
-  const entry = row(label, [read(found[0])], true);
+  const entry = { ...row(label, [read(found[0])], true), compiled: true };
   rows.push(entry);
   page.push(entry);
 }
@@ -68,8 +73,17 @@ rows.push(row(`${icons.length === 3 ? 'three' : icons.length} icons`, icons.map(
 const pageBytes = page.reduce((sum, entry) => sum + entry.bytes, 0);
 const pageBrotli = page.reduce((sum, entry) => sum + entry.brotli, 0);
 const day = new Date().toISOString().slice(0, 10);
+// The Emscripten on PATH, which emcmake builds with: "emcc (...) 3.1.6".
+let emscripten = 'an unknown Emscripten';
+try {
+  const said = execFileSync('emcc', ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  emscripten = `Emscripten ${said.match(/\) ([0-9][^ ]*)/)?.[1] ?? 'of an unknown version'}`;
+} catch {
+  // Measured without emcc on PATH: the version goes unsaid.
+}
 const table = [
-  `Measured ${day} on ${cpus()[0]?.model.trim() ?? 'an unknown CPU'} (${arch()}), node ${process.versions.node}:`,
+  `Measured ${day} on ${cpus()[0]?.model.trim() ?? 'an unknown CPU'} (${arch()}), node ${process.versions.node}, ` +
+    `${emscripten}:`,
   '',
   '| file | bytes | gzip | brotli |',
   '|---|---|---|---|',
@@ -95,13 +109,15 @@ if (mode === 'write') {
   writeFileSync(file, `${text.slice(0, begin + kBegin.length)}\n${table}\n${text.slice(end)}`);
   process.exit(0);
 }
-// --check: each file's size as it is, as the table gives it.
+// --check: the size of each file the project writes, as the table gives
+// it, and a size for each that Emscripten compiles.
 const documented = new Map();
 for (const line of text.slice(begin, end).split('\n')) {
   const cells = line.split('|').map((cell) => cell.trim());
   if (cells.length > 3 && /^[\d,]+$/.test(cells[2])) documented.set(cells[1], cells[2]);
 }
-const wrong = rows.filter(({ label, bytes }) => documented.get(label) !== number(bytes));
+const wrong = rows.filter(({ label, bytes, compiled }) =>
+  compiled ? !documented.has(label) : documented.get(label) !== number(bytes));
 for (const { label, bytes } of wrong) {
   console.error(`page_sizes: ${file} gives ${label} as ${documented.get(label) ?? 'nothing'} bytes; ` +
                 `the build has ${number(bytes)}`);

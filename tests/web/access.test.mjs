@@ -216,7 +216,7 @@ function restartButton(page) {
 async function assertStartedAgain(page, where) {
   await waitUntil(async () => {
     try {
-      return await page.driver.evaluate(() => window.Module?.calledRun === true &&
+      return await page.driver.evaluate(() => Boolean(window.Module?.calledRun) &&
                                               document.getElementById('status').dataset.exitStatus === undefined);
     } catch {
       return false; // between the two pages

@@ -96,7 +96,7 @@ test('"Start again" while the context stays lost starts the program afresh', asy
     await page.driver.evaluate(() => document.getElementById('restart').click());
     await waitUntil(async () => {
       try {
-        return await page.driver.evaluate(() => window.Module?.calledRun === true && !window.Module.ctx.isContextLost() &&
+        return await page.driver.evaluate(() => Boolean(window.Module?.calledRun) && !window.Module.ctx.isContextLost() &&
                                                 document.getElementById('restart').hidden);
       } catch {
         return false; // between the two pages
