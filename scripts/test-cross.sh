@@ -30,6 +30,11 @@ case "${1:-}" in
 esac
 target=$1
 shift
+# Wine's session in the build's prefix (its wineserver, and the Windows
+# services it starts) ends on every way out, failed or not.
+if [ "$target" = windows ]; then
+    trap 'WINEPREFIX="$build/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+fi
 
 cmake -S . -B "$build" --toolchain "cmake/toolchains/$toolchain.cmake" "$@"
 cmake --build "$build" -j4
