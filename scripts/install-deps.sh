@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# install-deps.sh - installs what Quennic needs from Debian 12's own packages.
+# install-deps.sh - installs what Quennic needs from Debian's own packages, on
+# Debian 13 (trixie) or Debian 12 (bookworm).
 #
 #   scripts/install-deps.sh run      what building and running the program needs
 #   scripts/install-deps.sh package  that, and what `cpack -G DEB` needs
