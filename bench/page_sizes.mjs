@@ -10,10 +10,9 @@
 // FILE's table gives other sizes than DIRECTORY has of the files the
 // project writes itself. The page, the script and the wasm are Emscripten's
 // output (the page from web/shell.html), whose size changes from one of its
-// releases to the next, and the
-// compressed sizes may differ a little from one release of node's zlib to
-// another: the table gives them with the versions it was measured with,
-// and --check only asks that it has them.
+// releases to the next, and the compressed sizes may differ a little from
+// one release of node's zlib to another: the table gives them with the
+// versions it was measured with, and --check only asks that it has them.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { arch, cpus } from 'node:os';

@@ -28,7 +28,6 @@ extern char** environ;
 
 namespace {
 
-constexpr std::chrono::milliseconds kPollInterval{2};
 constexpr std::chrono::milliseconds kServerStartLimit{10000};
 constexpr std::chrono::milliseconds kStopLimit{2000};
 

@@ -35,6 +35,9 @@ inline Deadline after(std::chrono::milliseconds limit)
     return Clock::now() + limit;
 }
 
+// How long a wait sleeps between two looks at what it waits for.
+constexpr std::chrono::milliseconds kPollInterval{2};
+
 // A child process whose standard output and error go to one temporary file.
 // The destructor kills it if it is still running.
 class Process {

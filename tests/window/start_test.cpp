@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string waitForBox(const XServer& server, Process& program)
             return "";
         if (!program.running())
             return "the program ended: " + program.output();
+        std::this_thread::sleep_for(kPollInterval);
     }
     return "the screen never showed the box";
 }
@@ -58,8 +60,8 @@ TEST(ServerWithNoOtherClient, EveryStartDrawsTheBoxWithoutResettingTheServer)
         // The program's end leaves the server with no client, and its window
         // goes: the next start must draw its own, on a server reset afresh.
         const Deadline deadline = after(kExitLimit);
-        while ((server.timesEmptied() == emptied || screenShowsBox(server)) && Clock::now() < deadline) {
-        }
+        while ((server.timesEmptied() == emptied || screenShowsBox(server)) && Clock::now() < deadline)
+            std::this_thread::sleep_for(kPollInterval);
         ASSERT_GT(server.timesEmptied(), emptied) << "the server kept a client after the program ended";
         ASSERT_FALSE(screenShowsBox(server)) << "the box stayed on the screen after the program ended";
     }
