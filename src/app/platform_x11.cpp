@@ -433,10 +433,11 @@ void noticeEvent(Display* display, XEvent& event)
 {
     if (x11.programWindow == None)
         return;
-    // freeglut measures the menu in the screen's coordinates, but a release
-    // that comes to the program's window, before the menu's grab, it
+    // freeglut measures the menu in the screen's coordinates, but a press or
+    // release that comes to the program's window, before the menu's grab, it
     // measures in the window's: it is handed over in the screen's.
-    if (event.type == ButtonRelease && x11.menuOpen && event.xbutton.window == x11.programWindow) {
+    const bool button = event.type == ButtonPress || event.type == ButtonRelease;
+    if (button && x11.menuOpen && event.xbutton.window == x11.programWindow) {
         event.xbutton.x = event.xbutton.x_root;
         event.xbutton.y = event.xbutton.y_root;
         return;

@@ -543,6 +543,23 @@ bool XClient::pressKey(KeySymbol key)
     return true;
 }
 
+void XClient::sendButton(WindowId window, int x, int y, unsigned int button, bool pressed)
+{
+    Window child = None;
+    XEvent event = {};
+    event.xbutton.type = pressed ? ButtonPress : ButtonRelease;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display_);
+    event.xbutton.same_screen = True;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    XTranslateCoordinates(display_, window, event.xbutton.root, x, y, &event.xbutton.x_root, &event.xbutton.y_root,
+                          &child);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
 void XClient::requestClose(WindowId window)
 {
     XEvent event = {};

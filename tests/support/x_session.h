@@ -145,6 +145,10 @@ public:
     void moveTo(int x, int y);
     // Presses and releases a mouse button (1 is the left one) at (x, y).
     void click(int x, int y, unsigned int button = 1);
+    // Sends a press or release of `button` straight to the window, at (x, y)
+    // in its own coordinates, past any grab: as one that reached the window
+    // before a grab landed.
+    void sendButton(WindowId window, int x, int y, unsigned int button, bool pressed);
     // The two halves of a click, for a press held or dragged.
     void press(int x, int y, unsigned int button = 1);
     void release(int x, int y, unsigned int button = 1);

@@ -124,6 +124,40 @@ TEST_F(ProgramWindow, PressInTheWindowOutsideTheMenuClosesItWithoutAChoice)
     EXPECT_TRUE(showsSetting(Setting::kStart)) << "the press chose an entry";
 }
 
+// A press or release can reach the program's window after the menu opens
+// and before its pointer grab lands (the grab waits for the menu's window to
+// be shown, which a slow machine takes a while to do). Sent there at the
+// point that is as far from the window's corner as an entry is from the
+// screen's, neither may choose that entry: a right-button press closes the
+// menu, and a left-button release, as of the press that opened it, leaves it
+// open.
+TEST_F(ProgramWindow, ButtonsThatReachTheWindowBeforeTheMenusGrabChooseNothing)
+{
+    SKIP_UNDER_WINE("a Windows program grabs no pointer for a press to come before, and hands every press and release "
+                    "to freeglut in the screen's coordinates while the menu is open");
+    struct Case {
+        const char* what;
+        unsigned int button;
+        bool pressed;
+    };
+    const Case cases[] = {{"a right-button press", kRightButton, true}, {"a left-button release", 1, false}};
+    ASSERT_NO_FATAL_FAILURE(start("360x360+220+80"));
+    for (const Case& sent : cases) {
+        const auto [x, y] = session_->inWindow(0.05, 0.05);
+        WindowId menu = 0;
+        Rect rect;
+        ASSERT_TRUE(succeeded(session_->openMenu(x, y, menu, rect))) << sent.what;
+        const auto [entryX, entryY] = entryCentre(rect, kToggleCulling);
+        session_->x().sendButton(session_->window(), entryX, entryY, sent.button, sent.pressed);
+        if (!sent.pressed) {
+            const auto [outsideX, outsideY] = session_->inWindow(0.9, 0.9);
+            session_->x().click(outsideX, outsideY, kRightButton);
+        }
+        ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << sent.what << ": the menu stayed open";
+        EXPECT_TRUE(showsSetting(Setting::kStart)) << sent.what << " chose an entry";
+    }
+}
+
 struct MenuStep {
     Entry entry;
     Setting then;
