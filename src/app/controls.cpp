@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+static_assert(kMenuButton == GLUT_LEFT_BUTTON);
+
 bool frontFaceCCW = true;
 
 void makeMenu()
@@ -13,7 +15,7 @@ void makeMenu()
     glutAddMenuEntry(kToggleCullingEntry, MENU_TOGGLE_CULLING);
     glutAddMenuEntry(kReverseCullingEntry, MENU_REVERSE_CULLING);
     glutAddMenuEntry(kQuitEntry, MENU_QUIT);
-    glutAttachMenu(GLUT_LEFT_BUTTON);
+    glutAttachMenu(kMenuButton);
 }
 
 void menu(int value)

@@ -11,6 +11,9 @@ constexpr const char* kToggleCullingEntry = "Toggle Culling";
 constexpr const char* kReverseCullingEntry = "Reverse Culling";
 constexpr const char* kQuitEntry = "Quit";
 
+// The button the menu is attached to, as GLUT numbers buttons: the left.
+constexpr int kMenuButton = 0;
+
 // True while counter-clockwise faces count as front faces, as OpenGL starts.
 extern bool frontFaceCCW;
 

@@ -2,11 +2,12 @@
 // was started from, one line for a fatal error, the default window sized to
 // the screen and the desktop's scale (full screen where it covers the
 // screen), the window's largest size and its size on a monitor of another
-// scale, the screen's size, presses and releases measured as the menu is,
-// and a loop that waits while the window is minimised. The icon, the
-// version and the manifest that makes the program scale-aware are
-// resources (data/windows).
+// scale, the screen's size, presses and releases measured as the menu is
+// (another button closing it), and a loop that waits while the window is
+// minimised. The icon, the version and the manifest that makes the program
+// scale-aware are resources (data/windows).
 #include "platform.h"
+#include "platform_desktop.h"
 
 #include "controls.h"
 #include "scene.h"
@@ -70,21 +71,53 @@ bool isButtonMessage(UINT message)
     }
 }
 
-// freeglut's window procedure, with the window's largest size kept to what
-// the renderer draws, the size Windows suggests taken on a monitor of
-// another scale, and the menu measuring every press and release.
+bool isMenuButtonMessage(UINT message)
+{
+    static_assert(kMenuButton == GLUT_LEFT_BUTTON);
+    return message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+}
+
+// The press of the button a message is of.
+UINT pressOf(UINT message)
+{
+    switch (message) {
+    case WM_MBUTTONUP:
+        return WM_MBUTTONDOWN;
+    case WM_RBUTTONUP:
+        return WM_RBUTTONDOWN;
+    default:
+        return message;
+    }
+}
+
+// freeglut's window procedure, for the program's window and the menu's: the
+// window's largest size kept to what the renderer draws, the size Windows
+// suggests taken on a monitor of another scale, and the menu measuring every
+// press and release.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // freeglut places the menu in the screen's coordinates but measures a
-    // press or release that comes to the program's window, as one does when
-    // the window holds the pointer through a drag, in the window's: it is
-    // handed over in the screen's, so that it lands on the entry under it,
-    // or outside the menu.
     if (win32.menuOpen && isButtonMessage(message)) {
-        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(window, &point);
-        lParam = MAKELPARAM(point.x, point.y);
+        // freeglut chooses the entry under any button, and eats a press on
+        // the menu's window (which a click must not activate), so that there
+        // another button's release comes alone: another button than the
+        // menu's, pressed or released, is handed over as a press outside
+        // the menu, which closes it.
+        if (!isMenuButtonMessage(message)) {
+            message = pressOf(message);
+            lParam = MAKELPARAM(-1, -1);
+        } else if (window == win32.window) {
+            // freeglut places the menu in the screen's coordinates but
+            // measures a press or release that comes to the program's window,
+            // as one does when the window holds the pointer through a drag,
+            // in the window's: it is handed over in the screen's, so that it
+            // lands on the entry under it, or outside the menu.
+            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(window, &point);
+            lParam = MAKELPARAM(point.x, point.y);
+        }
     }
+    if (window != win32.window)
+        return CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
     switch (message) {
     case WM_GETMINMAXINFO: {
         const LRESULT result = CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
@@ -167,6 +200,11 @@ void joinPlatform()
     win32.window = WindowFromDC(wglGetCurrentDC());
     win32.glutWindowProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(win32.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
+    // Both windows are of freeglut's one class, with the one procedure.
+    const int programGlutWindow = glutGetWindow();
+    glutSetWindow(menuWindowOf(programGlutWindow));
+    SetWindowLongPtr(WindowFromDC(wglGetCurrentDC()), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    glutSetWindow(programGlutWindow);
     // freeglut's menu font on Windows is its 8 x 13, smaller than the
     // Helvetica 18 it uses on X and small for a finger: the menu is the
     // one it is on X.

@@ -1,9 +1,12 @@
 // platform_x11.cpp - the program on an X desktop: one line for an X error,
 // the default window sized to the screen and the desktop's scale, the
-// window's icon and largest size, the screen's size, a menu that chooses
-// where the button is released, closes on a press anywhere else and draws
-// at once, and a loop that waits while nobody can see the window.
+// window's icon and largest size, the screen's size, answers to the window
+// manager's pings, a menu that chooses where its button is released, closes
+// on a press anywhere else, on another button and when the window loses the
+// keyboard, and draws at once, and a loop that waits while nobody can see
+// the window.
 #include "platform.h"
+#include "platform_desktop.h"
 #include "platform_x11.h"
 
 #include "controls.h"
@@ -37,6 +40,9 @@ constexpr const char* kIndirectOption = "-indirect";
 // from 1 as well (MIT-SHM's PutImage, which shows Mesa's software frames,
 // is 3 too), so these count only under GLX's major request code.
 constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
+
+// The menu's button as X numbers buttons, from 1 where GLUT counts from 0.
+constexpr unsigned kMenuXButton = kMenuButton + 1;
 
 // How long the program waits between tries to grab the pointer for the
 // open menu while another client holds it, in milliseconds.
@@ -129,13 +135,6 @@ void limitWindowSize(Display* display, Window window)
     XSetWMNormalHints(display, window, &hints);
 }
 
-// freeglut numbers windows in the order they are made, and glutCreateMenu
-// makes the menu's window right after the program's window.
-int menuWindowOf(int programGlutWindow)
-{
-    return programGlutWindow + 1;
-}
-
 // The menu's window is made at 300 x 300, and Mesa's software renderer
 // takes a window's size only when it first draws there and after each swap.
 // So the menu's first drawing goes into a 300 x 300 image of which the
@@ -213,11 +212,22 @@ void menuStatus(int status, int /*x*/, int /*y*/)
 }
 
 // The atoms of what the window manager says of the window: the properties
-// in which it says whether the window is seen (the last is the root's), and
-// the state that says the window is hidden. Interned in joinPlatform().
-enum WindowManagerAtom { kWmState, kNetWmState, kNetWmDesktop, kNetCurrentDesktop, kNetWmStateHidden, kAtomCount };
-constexpr const char* kWindowManagerAtomNames[kAtomCount] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
-                                                             "_NET_CURRENT_DESKTOP", "_NET_WM_STATE_HIDDEN"};
+// in which it says whether the window is seen (the fourth is the root's), the
+// state that says the window is hidden, and the protocols it may speak to
+// the window. Interned in joinPlatform().
+enum WindowManagerAtom {
+    kWmState,
+    kNetWmState,
+    kNetWmDesktop,
+    kNetCurrentDesktop,
+    kNetWmStateHidden,
+    kWmProtocols,
+    kNetWmPing,
+    kAtomCount
+};
+constexpr const char* kWindowManagerAtomNames[kAtomCount] = {
+    "WM_STATE",          "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "_NET_WM_STATE_HIDDEN",
+    "WM_PROTOCOLS",      "_NET_WM_PING"};
 Atom windowManagerAtoms[kAtomCount] = {};
 
 // A window's property as the 32-bit items Xlib hands back as longs; empty
@@ -292,13 +302,70 @@ bool isWindowManagerProperty(const XPropertyEvent& event)
     return std::find(watched, watched + kWatchedProperties, event.atom) != watched + kWatchedProperties;
 }
 
-// Adds property changes to what this client hears of a window, keeping what
-// it already hears.
-void hearProperties(Display* display, Window window)
+// Adds `events` to what this client hears of a window, keeping what it
+// already hears.
+void hearAlso(Display* display, Window window, long events)
 {
     XWindowAttributes attributes = {};
     if (XGetWindowAttributes(display, window, &attributes))
-        XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+        XSelectInput(display, window, attributes.your_event_mask | events);
+}
+
+// Adds _NET_WM_PING to the protocols freeglut gives the window, so that a
+// window manager can tell a copy that has stopped answering and offer to end
+// it; noticeEvent() answers each ping.
+void answerPings(Display* display, Window window)
+{
+    Atom* protocols = nullptr;
+    int count = 0;
+    std::vector<Atom> ours;
+    if (XGetWMProtocols(display, window, &protocols, &count)) {
+        ours.assign(protocols, protocols + count);
+        XFree(protocols);
+    }
+    ours.push_back(windowManagerAtoms[kNetWmPing]);
+    XSetWMProtocols(display, window, ours.data(), static_cast<int>(ours.size()));
+}
+
+bool isPing(const XClientMessageEvent& message)
+{
+    return message.message_type == windowManagerAtoms[kWmProtocols] && message.format == 32 &&
+           static_cast<Atom>(message.data.l[0]) == windowManagerAtoms[kNetWmPing];
+}
+
+// A ping goes back to the root window, as EWMH asks.
+void answerPing(Display* display, const XClientMessageEvent& ping)
+{
+    XEvent pong = {};
+    pong.xclient = ping;
+    pong.xclient.window = DefaultRootWindow(display);
+    XSendEvent(display, pong.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+    XFlush(display);
+}
+
+// Closes the open menu without a choice: freeglut is handed a press of
+// another button on the menu's window, which noticeEvent() moves outside it.
+void closeMenu(Display* display)
+{
+    XEvent press = {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.display = display;
+    press.xbutton.window = x11.menuWindow;
+    press.xbutton.root = DefaultRootWindow(display);
+    press.xbutton.button = kMenuXButton + 1;
+    press.xbutton.same_screen = True;
+    XPutBackEvent(display, &press);
+}
+
+// The program's window losing the keyboard to another window for good, not
+// for a moment while the window manager holds the keyboard (NotifyGrab) or
+// to a window inside it. Under Xwayland this is all the program hears of a
+// press on a window or a desktop that is not X's, which the menu's grab
+// never sees.
+bool losesFocus(const XFocusChangeEvent& event)
+{
+    return event.type == FocusOut && event.window == x11.programWindow && event.detail != NotifyInferior &&
+           (event.mode == NotifyNormal || event.mode == NotifyWhileGrabbed);
 }
 
 // The XInput 2 master pointer the menu's grab takes, if the server has XInput 2.
@@ -423,8 +490,9 @@ void joinPlatform()
 
     for (int i = 0; i < kAtomCount; ++i)
         windowManagerAtoms[i] = XInternAtom(display, kWindowManagerAtomNames[i], False);
-    hearProperties(display, x11.programWindow);
-    hearProperties(display, DefaultRootWindow(display));
+    hearAlso(display, x11.programWindow, PropertyChangeMask | FocusChangeMask);
+    hearAlso(display, DefaultRootWindow(display), PropertyChangeMask);
+    answerPings(display, x11.programWindow);
     x11.hiddenByWindowManager = windowManagerHidesWindow(display);
     spinWhileSeen();
 }
@@ -433,13 +501,30 @@ void noticeEvent(Display* display, XEvent& event)
 {
     if (x11.programWindow == None)
         return;
-    // freeglut measures the menu in the screen's coordinates, but a press or
-    // release that comes to the program's window, before the menu's grab, it
-    // measures in the window's: it is handed over in the screen's.
     const bool button = event.type == ButtonPress || event.type == ButtonRelease;
-    if (button && x11.menuOpen && event.xbutton.window == x11.programWindow) {
-        event.xbutton.x = event.xbutton.x_root;
-        event.xbutton.y = event.xbutton.y_root;
+    if (button && x11.menuOpen) {
+        // freeglut chooses the entry under any button; another button than
+        // the menu's is handed over at a point outside the menu, where its
+        // press closes the menu and its release does nothing.
+        if (event.xbutton.button != kMenuXButton) {
+            event.xbutton.x = event.xbutton.y = -1;
+            return;
+        }
+        // freeglut measures the menu in the screen's coordinates, but a press
+        // or release that comes to the program's window, before the menu's
+        // grab, it measures in the window's: it is handed over in the screen's.
+        if (event.xbutton.window == x11.programWindow) {
+            event.xbutton.x = event.xbutton.x_root;
+            event.xbutton.y = event.xbutton.y_root;
+        }
+        return;
+    }
+    if (event.type == FocusOut && x11.menuOpen && losesFocus(event.xfocus)) {
+        closeMenu(display);
+        return;
+    }
+    if (event.type == ClientMessage && isPing(event.xclient)) {
+        answerPing(display, event.xclient);
         return;
     }
     if (event.type == PropertyNotify && isWindowManagerProperty(event.xproperty)) {

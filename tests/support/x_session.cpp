@@ -560,6 +560,46 @@ void XClient::sendButton(WindowId window, int x, int y, unsigned int button, boo
     XSync(display_, False);
 }
 
+void XClient::focus(WindowId window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+bool XClient::ping(WindowId window, Deadline deadline)
+{
+    const Window root = DefaultRootWindow(display_);
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    // Told of what clients send to the root, as a window manager is.
+    XSelectInput(display_, root, SubstructureNotifyMask);
+    // The timestamp that tells this ping's answer from any other.
+    constexpr long kStamp = 4242;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = kStamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+    bool answered = false;
+    while (!answered && Clock::now() < deadline) {
+        XEvent reply = {};
+        if (!XCheckTypedWindowEvent(display_, root, ClientMessage, &reply)) {
+            std::this_thread::sleep_for(kPollInterval);
+            continue;
+        }
+        const XClientMessageEvent& message = reply.xclient;
+        answered = message.message_type == protocols && static_cast<Atom>(message.data.l[0]) == ping &&
+                   message.data.l[1] == kStamp && static_cast<Window>(message.data.l[2]) == window;
+    }
+    XSelectInput(display_, root, NoEventMask);
+    return answered;
+}
+
 void XClient::requestClose(WindowId window)
 {
     XEvent event = {};

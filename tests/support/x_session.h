@@ -174,6 +174,13 @@ public:
     // Sets the root window's resources, as xrdb does (Xft.dpi: 192...).
     void setResources(const std::string& resources);
 
+    // Gives the keyboard to the window, as a window manager does when the
+    // user clicks or switches to another window.
+    void focus(WindowId window);
+    // Sends the window manager's _NET_WM_PING to the window; true once the
+    // window has sent it back to the root window before the deadline.
+    bool ping(WindowId window, Deadline deadline);
+
     // A plain window of this client's own, mapped, in one flat colour; it is
     // destroyed with the client.
     WindowId createWindow(const Rect& rect);

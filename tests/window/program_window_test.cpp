@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kGeometry[] = "240x320+0+0";
+constexpr unsigned int kMiddleButton = 2;
 constexpr unsigned int kRightButton = 3;
 
 class ProgramWindow : public SessionTest {
@@ -156,6 +157,66 @@ TEST_F(ProgramWindow, ButtonsThatReachTheWindowBeforeTheMenusGrabChooseNothing)
         ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << sent.what << ": the menu stayed open";
         EXPECT_TRUE(showsSetting(Setting::kStart)) << sent.what << " chose an entry";
     }
+}
+
+// Another button than the menu's closes it without a choice, on an entry
+// too, and also while the menu's button is still down from the press that
+// opened it; the release that ends that press then chooses nothing either.
+TEST_F(ProgramWindow, AnotherButtonOnAnEntryClosesTheMenuWithoutAChoice)
+{
+    struct Case {
+        const char* what;
+        unsigned int button;
+        bool dragging;
+    };
+    const Case cases[] = {{"a middle click", kMiddleButton, false},
+                          {"a right click", kRightButton, false},
+                          {"a middle click during a drag", kMiddleButton, true},
+                          {"a right click during a drag", kRightButton, true}};
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const Case& c : cases) {
+        const auto [x, y] = session_->inWindow(0.1, 0.1);
+        WindowId menu = 0;
+        Rect rect;
+        ASSERT_TRUE(succeeded(c.dragging ? session_->pressForMenu(x, y, menu, rect)
+                                         : session_->openMenu(x, y, menu, rect)))
+            << c.what;
+        const auto [toggleX, toggleY] = entryCentre(rect, kToggleCulling);
+        session_->x().click(toggleX, toggleY, c.button);
+        ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << c.what << ": the menu stayed open";
+        if (c.dragging) {
+            const auto [reverseX, reverseY] = entryCentre(rect, kReverseCulling);
+            session_->x().release(reverseX, reverseY);
+        }
+        EXPECT_TRUE(showsSetting(Setting::kStart)) << c.what << " chose an entry";
+    }
+}
+
+// Under Xwayland a press on a window or a desktop that is not X's reaches
+// no X client, so the menu's grab never sees it: all the program hears is
+// that its window lost the keyboard. The menu closes then, as it does for a
+// press outside it.
+TEST_F(ProgramWindow, MenuClosesWhenTheWindowLosesTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WindowId other = session_->x().createWindow({400, 300, 100, 100});
+    session_->x().focus(session_->window());
+    const auto [x, y] = session_->inWindow(0.1, 0.1);
+    WindowId menu = 0;
+    Rect rect;
+    ASSERT_TRUE(succeeded(session_->openMenu(x, y, menu, rect)));
+    session_->x().focus(other);
+    ASSERT_TRUE(session_->x().waitUntilHidden(menu, after(kWindowLimit))) << "the menu stayed open";
+    EXPECT_TRUE(showsSetting(Setting::kStart));
+    EXPECT_TRUE(session_->program().running());
+}
+
+// A window manager pings a window to tell a program that has stopped
+// answering, which it offers to end, from one that is busy.
+TEST_F(ProgramWindow, AnswersTheWindowManagersPing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(session_->x().ping(session_->window(), after(kWindowLimit))) << "no answer";
 }
 
 struct MenuStep {
