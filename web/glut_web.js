@@ -26,6 +26,8 @@ mergeInto(LibraryManager.library, {
     popup: null,        // the open menu's element, if one is open
     openedAt: null,     // the point it was opened at, in the page's pixels: { x, y }
     openedBy: null,     // the pointer whose press opened it, while that press lasts
+    openedWhen: -Infinity, // when that press went down, in the events' milliseconds
+    dragged: false,     // whether that press has moved off its point, to choose where it is released
     attachedMenu: null, // the menu the button and keys open
     pointer: null,      // where the pointer last was on the page: { x, y }
     pressed: null,      // what the latest press went down on, until its click
@@ -73,7 +75,8 @@ mergeInto(LibraryManager.library, {
     // open it; while it is open, every key is the menu's: Down, Tab, Up and
     // Shift+Tab move between the entries (Up does not quit then), Home and
     // End go to the first and last, Enter and Space choose, and Escape
-    // closes it. True if the key was the menu's.
+    // closes it. A key held down opens the menu once and chooses nothing:
+    // only its repeats of a move do anything. True if the key was the menu's.
     menuKey: function(event) {
       var menu = QuennicGlut.attachedMenu;
       if (ABORT || !menu || event.altKey || event.ctrlKey || event.metaKey) return false;
@@ -83,7 +86,7 @@ mergeInto(LibraryManager.library, {
                     (event.key == 'F10' && event.shiftKey);
         if (!opens) return false;
         event.preventDefault();
-        QuennicGlut.openMenuAtPointer(menu);
+        if (!event.repeat) QuennicGlut.openMenuAtPointer(menu);
         return true;
       }
       var items = popup.querySelectorAll('[role=menuitem]');
@@ -113,7 +116,7 @@ mergeInto(LibraryManager.library, {
           break;
         case 'Enter':
         case ' ':
-          if (focused >= 0) QuennicGlut.choose(menu, menu.entries[focused]);
+          if (focused >= 0 && !event.repeat) QuennicGlut.choose(menu, menu.entries[focused]);
           break;
         case 'Escape':
           QuennicGlut.closeMenu();
@@ -329,16 +332,21 @@ mergeInto(LibraryManager.library, {
       Module['canvas'].parentNode.appendChild(popup);
       QuennicGlut.popup = popup;
       QuennicGlut.openedAt = { x: clientX, y: clientY };
+      QuennicGlut.openedWhen = -Infinity;
       QuennicGlut.placeMenu();
       Module['canvas'].setAttribute('aria-controls', popup.id);
       Module['canvas'].setAttribute('aria-expanded', 'true');
     },
 
-    // Puts the open menu at the point it was opened at, moved in as far as
-    // it takes to stay on the canvas, which is the page; again whenever the
-    // page's size changes (zoom, rotation), so that the menu and its focused
-    // entry stay. The point and the boxes are in the page's pixels, the
-    // menu's place in its own CSS pixels, which a CSS zoom on the page makes
+    // Puts the open menu's top-left corner at the point it was opened at,
+    // or, where there is no room on the canvas (which is the page) to the
+    // right or below, its right or bottom edge, as a desktop's menus open:
+    // the point stays at a corner, with no entry under it. Where there is
+    // no room on either side, the menu is moved in only as far as it takes
+    // to stay on the page. Again whenever the page's
+    // size changes (zoom, rotation), so that the menu and its focused entry
+    // stay. The point and the boxes are in the page's pixels, the menu's
+    // place in its own CSS pixels, which a CSS zoom on the page makes
     // larger. NOTE: an engine that does not report that zoom
     // (currentCSSZoom) places the menu as if there were none.
     placeMenu: function() {
@@ -347,14 +355,50 @@ mergeInto(LibraryManager.library, {
       var zoom = popup.currentCSSZoom || 1;
       var page = Module['canvas'].getBoundingClientRect();
       var at = QuennicGlut.openedAt;
-      popup.style.left = at.x / zoom + 'px';
-      popup.style.top = at.y / zoom + 'px';
+      // Measured at the page's corner, with all the page's width to fill.
+      popup.style.left = page.left / zoom + 'px';
+      popup.style.top = page.top / zoom + 'px';
       var size = popup.getBoundingClientRect();
-      var overRight = at.x + size.width - page.right;
-      var overBottom = at.y + size.height - page.bottom;
-      if (overRight > 0) popup.style.left = Math.max(page.left, at.x - overRight) / zoom + 'px';
-      if (overBottom > 0) popup.style.top = Math.max(page.top, at.y - overBottom) / zoom + 'px';
+      // Where the menu starts along one side of the page, from `start` to
+      // `end`, for a point that a change of the page's size may have left
+      // past it.
+      var place = function(point, length, start, end) {
+        point = Math.min(Math.max(point, start), end);
+        if (point + length <= end) return point;
+        if (point - length >= start) return point - length;
+        return Math.max(start, end - length);
+      };
+      popup.style.left = place(at.x, size.width, page.left, page.right) / zoom + 'px';
+      popup.style.top = place(at.y, size.height, page.top, page.bottom) / zoom + 'px';
     },
+
+    // The menu entry at a point of the page, or -1.
+    entryAt: function(x, y) {
+      var items = Array.prototype.slice.call(QuennicGlut.popup.querySelectorAll('[role=menuitem]'));
+      var under = document.elementFromPoint(x, y);
+      return items.findIndex(function(item) { return item.contains(under); });
+    },
+
+    // Whether a point is within a finger's width of the one the menu was
+    // opened at.
+    nearOpening: function(x, y) {
+      var at = QuennicGlut.openedAt;
+      return Math.hypot(x - at.x, y - at.y) < QuennicGlut.kDragSlop;
+    },
+
+    // A press of the menu's button that comes that near, within a double
+    // tap's time of the press that opened the menu, is the second half of a
+    // double tap or click: it chooses nothing and leaves the menu open.
+    secondOfDouble: function(event) {
+      return event.timeStamp - QuennicGlut.openedWhen < QuennicGlut.kDoubleTapTime &&
+             QuennicGlut.nearOpening(event.clientX, event.clientY);
+    },
+    kDoubleTapTime: 500, // milliseconds
+    // How far, in the page's pixels, a press moves before it counts as a drag.
+    kDragSlop: 16,
+
+    // The buttons' bits in a pointer event's `buttons`, by its `button`.
+    kButtonBits: [1, 4, 2, 8, 16],
   },
 
   // The program's arguments are its own; the page has no GLUT options.
@@ -473,8 +517,10 @@ mergeInto(LibraryManager.library, {
   // Opens the current menu when the given button goes down on the canvas,
   // a finger touches it (a touch counts as the left button), a key opens it
   // (see menuKey) or a click that no press made (see onClick), its first
-  // entry focused so that a screen reader goes into it. Any press outside an
-  // open menu, or Escape, closes it without a choice; a change of the page's
+  // entry focused so that a screen reader goes into it. The press that opened
+  // it, dragged onto an entry and released there, chooses it. Any press
+  // outside an open menu, a press of another button, or Escape, closes it
+  // without a choice, leaving focus on the canvas; a change of the page's
   // size keeps it open, on the page.
   glutAttachMenu__deps: ['$QuennicGlut'],
   glutAttachMenu: function(button) {
@@ -484,17 +530,37 @@ mergeInto(LibraryManager.library, {
     var canvas = Module['canvas'];
     canvas.setAttribute('aria-haspopup', 'menu');
     canvas.setAttribute('aria-expanded', 'false');
+    var dismiss = function(event) {
+      event.preventDefault();
+      QuennicGlut.closeMenu();
+      QuennicGlut.focusCanvas();
+    };
+    // A press of another button while one is down comes as a move.
     window.addEventListener('pointermove', function(event) {
       QuennicGlut.pointer = { x: event.clientX, y: event.clientY };
+      if (ABORT || !QuennicGlut.popup) return;
+      var chorded = event.button > 0 && (event.buttons & QuennicGlut.kButtonBits[event.button]) != 0;
+      if (chorded && event.button != button) return dismiss(event);
+      if (event.pointerId !== QuennicGlut.openedBy) return;
+      QuennicGlut.dragged = QuennicGlut.dragged || !QuennicGlut.nearOpening(event.clientX, event.clientY);
+      // The entry under a finger, which holds no hover, is marked as the
+      // pointer's is.
+      var index = QuennicGlut.entryAt(event.clientX, event.clientY);
+      if (index >= 0) QuennicGlut.focusEntry(index);
     }, true);
     window.addEventListener('pointerdown', function(event) {
       if (ABORT) return;
       QuennicGlut.pointer = { x: event.clientX, y: event.clientY };
       QuennicGlut.pressed = event.target;
-      if (QuennicGlut.popup) {
-        if (!QuennicGlut.popup.contains(event.target)) {
-          event.preventDefault();
-          QuennicGlut.closeMenu();
+      var popup = QuennicGlut.popup;
+      if (popup) {
+        var onMenu = popup.contains(event.target);
+        if (event.button == button && QuennicGlut.secondOfDouble(event)) {
+          // Its click then lands on no entry it was pressed on.
+          QuennicGlut.pressed = popup;
+          if (!onMenu) event.preventDefault();
+        } else if (event.button != button || !onMenu) {
+          dismiss(event);
         }
         return;
       }
@@ -502,11 +568,17 @@ mergeInto(LibraryManager.library, {
         event.preventDefault();
         QuennicGlut.openMenu(menu, event.clientX, event.clientY);
         QuennicGlut.openedBy = event.pointerId;
+        QuennicGlut.openedWhen = event.timeStamp;
+        QuennicGlut.dragged = false;
         QuennicGlut.focusEntry(0);
       }
     }, true);
     window.addEventListener('pointerup', function(event) {
-      if (event.pointerId === QuennicGlut.openedBy) QuennicGlut.openedBy = null;
+      if (event.pointerId !== QuennicGlut.openedBy) return;
+      QuennicGlut.openedBy = null;
+      if (ABORT || !QuennicGlut.popup || !QuennicGlut.dragged) return;
+      var index = QuennicGlut.entryAt(event.clientX, event.clientY);
+      if (index >= 0) QuennicGlut.choose(menu, menu.entries[index]);
     }, true);
     // A press the browser takes over makes no click; if it opened the menu,
     // it was the first finger of a pinch, not a tap, and the menu goes.

@@ -1,7 +1,7 @@
 // engines.mjs - the three browser engines the page is tested in, each behind
 // the same small set of steps: open a page at a size, run a function in it,
 // take a screenshot, press and release the pointer or a finger at a point,
-// press a key, resize, close. Chromium is driven by playwright-core, Firefox
+// hold it and drag it, press a key, resize, close. Chromium is driven by playwright-core, Firefox
 // (Debian's firefox-esr) by puppeteer-core over WebDriver BiDi, and WebKit
 // (Debian's webkit2gtk-driver and its MiniBrowser) by plain WebDriver over
 // HTTP. Firefox and WebKit draw WebGL only with a display, so they get an
@@ -18,7 +18,8 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 // area exactly ('exact-size'), with a device scale ('scale'); zoom the page
 // as the browser's zoom does, by its CSS pixels per device pixel, also while
 // it runs ('zoom'); drive a touch screen ('touch'), with two fingers
-// ('pinch'), and the page's clock ('clock'); press the context-menu key ('context-menu-key', which neither
+// ('pinch'), and the page's clock ('clock'); hold a key down, repeating
+// ('held-keys'); press the context-menu key ('context-menu-key', which neither
 // WebDriver nor puppeteer has a code for); start with WebGL turned off
 // ('no-webgl') or with forced colours ('forced-colors'); read the page's
 // accessibility tree ('accessibility-tree'); speak the DevTools protocol
@@ -28,8 +29,8 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 // (currentCSSZoom, 'css-zoom').
 export const kFeatures = {
   chromium: new Set(['exact-size', 'scale', 'zoom', 'touch', 'pinch', 'clock', 'context-menu-key', 'no-webgl',
-                     'forced-colors', 'accessibility-tree', 'cdp', 'console', 'wide', 'css-zoom']),
-  firefox: new Set(['exact-size', 'zoom', 'touch', 'forced-colors', 'console', 'wide', 'css-zoom']),
+                     'forced-colors', 'accessibility-tree', 'cdp', 'console', 'wide', 'css-zoom', 'held-keys']),
+  firefox: new Set(['exact-size', 'zoom', 'touch', 'forced-colors', 'console', 'wide', 'css-zoom', 'held-keys']),
   // WebKit's window has a smallest size, and its page area is what is left
   // inside it, so sizes are asked for and then read back. Past about 16,300
   // pixels wide its screenshots keep the first frame drawn, while the page
@@ -231,7 +232,35 @@ class ChromiumPage {
     await session.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
   }
 
-  move(x, y) { return this.playwright.mouse.move(x, y); }
+  // With `tap`, moves the finger that is down.
+  async move(x, y, { tap = false } = {}) {
+    if (!tap) return this.playwright.mouse.move(x, y);
+    await (await this.cdp()).send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y, id: 0 }] });
+  }
+
+  // The halves of a press held or dragged: of the left button, the 'middle'
+  // or the 'right' one, or with `tap` of a finger.
+  async down(x, y, { tap = false, button = 'left' } = {}) {
+    if (tap) {
+      await (await this.cdp()).send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 0 }] });
+      return;
+    }
+    await this.playwright.mouse.move(x, y);
+    await this.playwright.mouse.down({ button });
+  }
+
+  async up(x, y, { tap = false, button = 'left' } = {}) {
+    if (tap) {
+      await (await this.cdp()).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      return;
+    }
+    await this.playwright.mouse.move(x, y);
+    await this.playwright.mouse.up({ button });
+  }
+
+  // A key held down: each keyDown after the first is a repeat of it.
+  keyDown(name) { return this.playwright.keyboard.down(name === 'Space' ? ' ' : name); }
+  keyUp(name) { return this.playwright.keyboard.up(name === 'Space' ? ' ' : name); }
 
   // A DevTools protocol session of this page's own.
   async cdp() {
@@ -332,7 +361,32 @@ class FirefoxPage {
     return setFirefoxViewport(this.puppeteer, viewport);
   }
 
-  move(x, y) { return this.puppeteer.mouse.move(x, y); }
+  async move(x, y, { tap = false } = {}) {
+    if (tap) return this.touch.move(x, y);
+    await this.puppeteer.mouse.move(x, y);
+  }
+
+  async down(x, y, { tap = false, button = 'left' } = {}) {
+    if (tap) {
+      this.touch = await this.puppeteer.touchscreen.touchStart(x, y);
+      return;
+    }
+    await this.puppeteer.mouse.move(x, y);
+    await this.puppeteer.mouse.down({ button });
+  }
+
+  async up(x, y, { tap = false, button = 'left' } = {}) {
+    if (tap) {
+      await this.touch.end();
+      this.touch = null;
+      return;
+    }
+    await this.puppeteer.mouse.move(x, y);
+    await this.puppeteer.mouse.up({ button });
+  }
+
+  keyDown(name) { return this.puppeteer.keyboard.down(name === 'Space' ? ' ' : name); }
+  keyUp(name) { return this.puppeteer.keyboard.up(name === 'Space' ? ' ' : name); }
 
   async press(x, y, { tap = false } = {}) {
     if (tap) return this.puppeteer.touchscreen.tap(x, y);
@@ -360,6 +414,8 @@ const kWebDriverKeys = {
   F1: '\uE031', F2: '\uE032', F3: '\uE033', F4: '\uE034', F5: '\uE035', F6: '\uE036',
   F7: '\uE037', F8: '\uE038', F9: '\uE039', F10: '\uE03A', F11: '\uE03B', F12: '\uE03C',
 };
+
+const kWebDriverButtons = { left: 0, middle: 1, right: 2 };
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -569,6 +625,21 @@ class WebKitPage {
       { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
       { type: 'pointerDown', button: 0 },
       { type: 'pointerUp', button: 0 },
+    ]);
+  }
+
+  // WebDriver keeps a button down from one call to the next.
+  down(x, y, { button = 'left' } = {}) {
+    return this.pointer([
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: kWebDriverButtons[button] },
+    ]);
+  }
+
+  up(x, y, { button = 'left' } = {}) {
+    return this.pointer([
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerUp', button: kWebDriverButtons[button] },
     ]);
   }
 

@@ -53,6 +53,34 @@ test('Enter, Space, Shift+F10 and the context-menu key open the menu at the midd
   }
 });
 
+// A key held for 800 ms repeats this many times under X's auto-repeat as
+// most desktops set it: the first repeat after 500 ms, then 30 a second.
+const kRepeats = 9;
+
+async function hold(page, key, repeats = kRepeats) {
+  for (let i = 0; i <= repeats; ++i) await page.driver.keyDown(key);
+  await page.driver.keyUp(key);
+  await page.frames();
+}
+
+test('a held Enter or Space opens the menu once, or chooses once, and a held Down moves on through it',
+     { skip: unlessEngineHas('held-keys') }, async () => {
+  for (const key of ['Enter', 'Space']) {
+    await withPage(async (page) => {
+      await hold(page, key);
+      assert.notEqual(await page.menu(), null, `${key} held: the menu`);
+      assert.deepEqual(await page.settings(), { culling: true, ccw: true, ended: false }, `${key} held chose`);
+      assert.equal((await focusOf(page)).name, kEntries[0], `${key} held: focus`);
+      // Down, and three repeats: round the three entries to the second.
+      await hold(page, 'ArrowDown', 3);
+      assert.equal((await focusOf(page)).name, kEntries[1], 'Down held');
+      await hold(page, key);
+      assert.equal(await page.menu(), null, `${key} held on an entry left a menu open`);
+      await page.watchFor('reversed');
+    });
+  }
+});
+
 test('a key opens the menu where the pointer last was', async () => {
   await withPage(async (page) => {
     await page.driver.move(40, 70);

@@ -1,12 +1,19 @@
 // menu.test.mjs - the pop-up menu on the page: where it opens and what it
-// holds, closing it without a choice, and what each choice does to the
-// picture, with a mouse and with a finger.
+// holds, closing it without a choice, what each choice does to the picture,
+// with a mouse and with a finger, by a click, a tap or a drag, and what a
+// double click or tap and the other buttons do.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
+
+const kStart = { culling: true, ccw: true, ended: false };
+
+function focusedId(page) {
+  return page.driver.evaluate(() => document.activeElement?.id ?? null);
+}
 
 // Runs `body` on a page that has shown its starting picture, and checks
 // that the program is still running afterwards.
@@ -33,13 +40,112 @@ test('a press or a tap opens the menu at that point, with the three entries in o
   }
 });
 
-test('near the bottom right corner the menu moves in only as far as it takes to stay on the page', async () => {
+test('where there is no room to the right or below, the menu opens to the left of or above the point', async () => {
   await withPage({}, async (page) => {
     const { width, height } = await page.size();
-    const menu = await page.openMenu(width - 10, height - 10);
-    assert.deepEqual([Math.round(menu.x + menu.width), Math.round(menu.y + menu.height)], [width, height],
-                     JSON.stringify(menu));
+    // The point, and the corner of the menu that is at it.
+    const cases = [
+      { x: width - 10, y: 30, corner: 'top right' },
+      { x: 30, y: height - 10, corner: 'bottom left' },
+      { x: width - 10, y: height - 10, corner: 'bottom right' },
+    ];
+    for (const { x, y, corner } of cases) {
+      const menu = await page.openMenu(x, y);
+      const at = [corner.includes('right') ? menu.x + menu.width : menu.x,
+                  corner.includes('bottom') ? menu.y + menu.height : menu.y].map(Math.round);
+      assert.deepEqual(at, [x, y], `opened at (${x}, ${y}), its ${corner} corner: ${JSON.stringify(menu)}`);
+      await page.key('Escape');
+    }
   });
+});
+
+// A page's point near each edge and corner, and at its middle.
+async function pointsNearEdges(page) {
+  const { width, height } = await page.size();
+  return [[width / 2, height / 2], [width - 8, height / 2], [width / 2, height - 8], [width - 8, height - 8],
+          [8, height - 8], [width - 8, 8]].map(([x, y]) => ({ x: Math.round(x), y: Math.round(y) }));
+}
+
+test('a double click or a double tap opens the menu and chooses nothing, near the edges too', async () => {
+  const ways = [{ name: 'a double click', tap: false }, { name: 'a double tap', tap: true }]
+    .filter(({ tap }) => !tap || !unlessEngineHas('touch'));
+  for (const { name, tap } of ways) {
+    await withPage({ touch: tap }, async (page) => {
+      for (const { x, y } of await pointsNearEdges(page)) {
+        const where = `${name} at (${x}, ${y})`;
+        await page.driver.press(x, y, { tap });
+        await page.driver.press(x, y, { tap });
+        await page.frames();
+        assert.deepEqual(await page.settings(), kStart, `${where} chose an entry`);
+        assert.notEqual(await page.menu(), null, `${where} left no menu open`);
+        await page.key('Escape');
+        await waitUntil(async () => (await page.menu()) === null, `${where}: Escape to close the menu`);
+      }
+    });
+  }
+});
+
+test('a press dragged onto an entry and released there chooses it, by mouse and by finger', async () => {
+  const effects = [['Toggle Culling', 'culling-off'], ['Reverse Culling', 'reversed'], ['Quit', null]];
+  const ways = [{ name: 'a mouse drag', tap: false }, { name: 'a finger drag', tap: true }]
+    .filter(({ tap }) => !tap || !unlessEngineHas('touch'));
+  for (const { name, tap } of ways) {
+    for (const [entry, setting] of effects) {
+      await served.withPage({ touch: tap }, async (page) => {
+        await page.watchFor('start');
+        await page.driver.down(40, 40, { tap });
+        await waitUntil(async () => (await page.menu()) !== null, 'the menu to open');
+        const centre = (await page.menu()).centres[kEntries.indexOf(entry)];
+        // Down the menu's left side, as a hand drags, to the entry's middle.
+        for (let step = 1; step <= 5; ++step)
+          await page.driver.move(40 + ((centre.x - 40) * step) / 5, 40 + ((centre.y - 40) * step) / 5, { tap });
+        await page.driver.up(centre.x, centre.y, { tap });
+        assert.equal(await page.menu(), null, `${name} to ${entry} left the menu open`);
+        if (setting) {
+          await page.watchFor(setting);
+        } else {
+          await waitUntil(async () => (await page.status()).exitStatus === 0, `${entry} to end the program`);
+        }
+      });
+    }
+    // Dragged back to where it was pressed, the press chooses nothing.
+    await withPage({ touch: tap }, async (page) => {
+      await page.driver.down(40, 40, { tap });
+      await waitUntil(async () => (await page.menu()) !== null, 'the menu to open');
+      const centre = (await page.menu()).centres[0];
+      await page.driver.move(centre.x, centre.y, { tap });
+      await page.driver.move(40, 40, { tap });
+      await page.driver.up(40, 40, { tap });
+      await page.frames();
+      assert.notEqual(await page.menu(), null, `${name} back to its start closed the menu`);
+      assert.deepEqual(await page.settings(), kStart, `${name} back to its start chose an entry`);
+    });
+  }
+});
+
+test('another button closes the menu without a choice, on an entry too, and during a drag', async () => {
+  for (const button of ['middle', 'right']) {
+    for (const dragging of [false, true]) {
+      const what = `the ${button} button${dragging ? ' during a drag' : ''}`;
+      await withPage({}, async (page) => {
+        if (dragging) {
+          await page.driver.down(40, 40);
+          await waitUntil(async () => (await page.menu()) !== null, 'the menu to open');
+        } else {
+          await page.openMenu(40, 40);
+        }
+        const [toggle, reverse] = (await page.menu()).centres;
+        await page.driver.down(toggle.x, toggle.y, { button });
+        await page.driver.up(toggle.x, toggle.y, { button });
+        assert.equal(await page.menu(), null, `${what} left the menu open`);
+        if (dragging) await page.driver.up(reverse.x, reverse.y);
+        await page.frames();
+        assert.deepEqual(await page.settings(), kStart, `${what} chose an entry`);
+        assert.equal(await focusedId(page), 'canvas', `${what}: focus`);
+        await page.watchFor('start');
+      });
+    }
+  }
 });
 
 test('closing the menu without a choice changes nothing', async () => {
@@ -54,6 +160,8 @@ test('closing the menu without a choice changes nothing', async () => {
       await page.openMenu(20, 20, { tap: way.includes('tap') });
       await close(page);
       assert.equal(await page.menu(), null, `${way} left the menu open`);
+      // Where a screen reader and Tab go on from.
+      assert.equal(await focusedId(page), 'canvas', `${way}: focus`);
       await page.watchFor('start');
     });
   }

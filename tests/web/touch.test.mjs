@@ -19,7 +19,13 @@ const kPages = [
   { name: 'a landscape phone at 200 %', viewport: { width: 320, height: 180 }, zoom: 2 },
   { name: 'a landscape phone at 400 %', viewport: { width: 160, height: 90 }, zoom: 4 },
   { name: 'a 1000 x 713 window at 500 %', viewport: { width: 200, height: 143 }, zoom: 5 },
+  { name: 'a 700 x 500 window at 500 %', viewport: { width: 140, height: 100 }, zoom: 5 },
+  { name: 'a 360 px phone at 300 %', viewport: { width: 120, height: 213 }, zoom: 3 },
 ];
+
+// From this page width on, in CSS pixels, every entry fits on one line
+// beside the menu's scroll bar.
+const kOneLineWidth = 200;
 
 // The pages this engine can show.
 function pagesHere() {
@@ -51,6 +57,7 @@ function menuLayout(page) {
       cutAcross: menu.scrollWidth > menu.clientWidth,
       heights: items.map((item) => item.getBoundingClientRect().height),
       lines: items.map(lines),
+      cutEntries: items.filter((item) => item.scrollWidth > item.clientWidth).map((item) => item.textContent),
     };
   });
 }
@@ -88,8 +95,8 @@ test('a tap anywhere on the page opens the menu and chooses nothing, at every si
   }
 });
 
-test('the menu fits on the page at every zoom, or scrolls, its entries on one line and at least 44 px tall',
-     async () => {
+test('the menu fits on the page at every zoom, or scrolls, its entries whole, on one line where the page is wide ' +
+     'enough, and at least 44 px tall', async () => {
   for (const shape of pagesHere()) {
     await withPage(shape, {}, async (page) => {
       const { width, height } = await page.size();
@@ -101,7 +108,8 @@ test('the menu fits on the page at every zoom, or scrolls, its entries on one li
         assert.ok(box.left >= 0 && box.top >= 0 && box.right <= layout.page.width + 0.5 &&
                   box.bottom <= layout.page.height + 0.5, `${where}: ${JSON.stringify(layout)}`);
         assert.equal(layout.cutAcross, false, `${where}: entries cut across`);
-        assert.deepEqual(layout.lines, [1, 1, 1], `${where}: lines of each entry`);
+        assert.deepEqual(layout.cutEntries, [], `${where}: entries cut`);
+        if (width >= kOneLineWidth) assert.deepEqual(layout.lines, [1, 1, 1], `${where}: lines of each entry`);
         assert.ok(layout.heights.every((h) => h >= 44), `${where}: entry heights ${layout.heights}`);
         if (layout.scrolls) {
           for (const key of ['End', 'Home']) {
@@ -149,6 +157,36 @@ test('a change of the page\'s size keeps the menu open, on the page, with the sa
   }
 });
 
+// A browser that takes a swipe for its own (a pan, or its gesture that goes
+// back a page) tells the page by cancelling the finger's pointer.
+test('a swipe along the open menu is the page\'s: the browser takes it for no pan, and stays on the page',
+     { skip: unlessEngineHas('touch') }, async () => {
+  await withPage(kPages[0], { touch: true }, async (page) => {
+    // A page to go back to, as the link that led here leaves.
+    await page.driver.goto(`${await page.driver.evaluate(() => location.href)}?again`);
+    await page.waitForStart();
+    await page.driver.evaluate(() => {
+      window.quennicCancels = 0;
+      window.addEventListener('pointercancel', () => ++window.quennicCancels, true);
+    });
+    for (const distance of [200, -200]) {
+      const menu = await page.openMenu(distance > 0 ? 20 : 340, 60, { tap: true });
+      const from = { x: menu.x + menu.width / 2, y: menu.centres[1].y };
+      await page.driver.down(from.x, from.y, { tap: true });
+      for (let step = 1; step <= 10; ++step) {
+        await page.driver.move(from.x + (distance * step) / 10, from.y, { tap: true });
+        await new Promise((resolve) => setTimeout(resolve, 16));
+      }
+      await page.driver.up(from.x + distance, from.y, { tap: true });
+      await page.frames(10);
+      assert.equal(await page.driver.evaluate(() => location.search), '?again', `a swipe of ${distance} px`);
+      assert.equal(await page.driver.evaluate(() => window.quennicCancels), 0, `a swipe of ${distance} px was panned`);
+      await page.key('Escape');
+    }
+    assert.deepEqual(await page.settings(), kStart);
+  });
+});
+
 // Pinches with two fingers about (x, y), from `from` to `to` pixels apart
 // from it, and resolves to the page's zoom once it has settled.
 async function pinch(page, x, y, from, to) {
@@ -193,8 +231,8 @@ test('with a CSS zoom on the page the menu opens at the point pressed, on the pa
       assert.deepEqual([Math.round(menu.x), Math.round(menu.y)], [20, 10], `zoom ${zoom}`);
       await page.key('Escape');
       const corner = await page.openMenu(390, 290);
-      assert.deepEqual([Math.round(corner.x + corner.width), Math.round(corner.y + corner.height)], [400, 300],
-                       `zoom ${zoom}, opened near the bottom right corner`);
+      assert.deepEqual([Math.round(corner.x + corner.width), Math.round(corner.y + corner.height)], [390, 290],
+                       `zoom ${zoom}, opened near the bottom right corner, to the left and above`);
       await page.key('Escape');
       const buffer = await page.driver.evaluate(() => [document.getElementById('canvas').width,
                                                        document.getElementById('canvas').height]);
