@@ -44,14 +44,15 @@ run_packages=(
 # Making the Debian package: its dependencies are worked out by dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # The tests and benchmarks: headless contexts, GLU, the window tests' X
-# server and window managers (openbox, and mutter, which composites), the
-# web page and its browsers (Chromium,
-# Firefox, and WebKit with its WebDriver and xdotool to focus its window),
-# and the package's checkers.
+# server and window managers (openbox, and mutter, which composites, and
+# which also runs as a Wayland compositor with Xwayland, on a session bus
+# the tests start and talk to through GLib), the web page and its browsers
+# (Chromium, Firefox, and WebKit with its WebDriver and xdotool to focus its
+# window), and the package's checkers.
 test_packages=(
     libegl-dev libegl-mesa0 libgles-dev libglu1-mesa-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb openbox mutter xdotool libxtst-dev
+    xvfb openbox mutter xdotool libxtst-dev xwayland dbus-daemon libglib2.0-dev
     nodejs emscripten chromium firefox-esr webkit2gtk-driver
     lintian desktop-file-utils appstream man-db
 )

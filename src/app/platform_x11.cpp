@@ -2,9 +2,9 @@
 // the default window sized to the screen and the desktop's scale, the
 // window's icon and largest size, the screen's size, answers to the window
 // manager's pings, a menu that chooses where its button is released, closes
-// on a press anywhere else, on another button and when the window loses the
-// keyboard, and draws at once, and a loop that waits while nobody can see
-// the window.
+// on a press anywhere else, on another button, when the window loses the
+// keyboard and when the pointer leaves for a Wayland surface, and draws at
+// once, and a loop that waits while nobody can see the window.
 #include "platform.h"
 #include "platform_desktop.h"
 #include "platform_x11.h"
@@ -359,13 +359,25 @@ void closeMenu(Display* display)
 
 // The program's window losing the keyboard to another window for good, not
 // for a moment while the window manager holds the keyboard (NotifyGrab) or
-// to a window inside it. Under Xwayland this is all the program hears of a
-// press on a window or a desktop that is not X's, which the menu's grab
-// never sees.
+// to a window inside it. Under Xwayland this, or the pointer leaving (below),
+// is all the program hears of a press on a window or a desktop that is not
+// X's, which the menu's grab never sees.
 bool losesFocus(const XFocusChangeEvent& event)
 {
     return event.type == FocusOut && event.window == x11.programWindow && event.detail != NotifyInferior &&
            (event.mode == NotifyNormal || event.mode == NotifyWhileGrabbed);
+}
+
+// The pointer leaving the menu for a surface that is not X's: Xwayland then
+// says it went to the root window, at the last point X saw, which is still
+// on the menu. Leaving for the root anywhere X sees is at a point off it.
+bool leavesForAnotherSurface(Display* display, const XCrossingEvent& event)
+{
+    if (event.window != x11.menuWindow || event.mode != NotifyNormal || event.detail != NotifyAncestor)
+        return false;
+    XWindowAttributes menu = {};
+    return XGetWindowAttributes(display, x11.menuWindow, &menu) && event.x >= 0 && event.y >= 0 &&
+           event.x < menu.width && event.y < menu.height;
 }
 
 // The XInput 2 master pointer the menu's grab takes, if the server has XInput 2.
@@ -519,7 +531,8 @@ void noticeEvent(Display* display, XEvent& event)
         }
         return;
     }
-    if (event.type == FocusOut && x11.menuOpen && losesFocus(event.xfocus)) {
+    if (x11.menuOpen && ((event.type == FocusOut && losesFocus(event.xfocus)) ||
+                         (event.type == LeaveNotify && leavesForAnotherSurface(display, event.xcrossing)))) {
         closeMenu(display);
         return;
     }

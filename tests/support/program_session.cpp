@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char kTitle[] = "Quennic";
-
 // Frames that must agree before a setting counts as shown.
 constexpr int kAgreeingFrames = 3;
 
@@ -14,7 +12,8 @@ constexpr int kAgreeingFrames = 3;
 // is taken for lost.
 constexpr std::chrono::milliseconds kWineKeyAgain{2000};
 
-// Runs of rows holding black pixels: the lines of text in a menu.
+} // namespace
+
 int textLines(const Image& menu)
 {
     int lines = 0;
@@ -28,8 +27,6 @@ int textLines(const Image& menu)
     }
     return lines;
 }
-
-} // namespace
 
 bool showsBox(const Image& image)
 {

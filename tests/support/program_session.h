@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The program's window's title.
+constexpr char kTitle[] = "Quennic";
+
 // The menu entries from top to bottom, as the user sees them.
 enum Entry { kToggleCulling, kReverseCulling, kQuit };
 
@@ -27,6 +30,9 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
 
 // Whether the image shows any of the box's faces.
 bool showsBox(const Image& image);
+
+// Runs of rows holding black pixels: the lines of text in a menu's image.
+int textLines(const Image& menu);
 
 // The window managers the tests run the program under: openbox, Debian's
 // small stacking one, and mutter, GNOME's, which composites every window.

@@ -504,6 +504,18 @@ std::optional<Image> XClient::capture(WindowId window)
     return image;
 }
 
+XClient::PointerPlace XClient::pointer()
+{
+    PointerPlace place;
+    Window root = None, child = None;
+    int windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &place.x, &place.y, &windowX, &windowY,
+                  &buttons);
+    place.over = child;
+    return place;
+}
+
 void XClient::moveTo(int x, int y)
 {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);

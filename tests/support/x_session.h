@@ -142,6 +142,15 @@ public:
     // read (unmapped, destroyed or partly off the screen).
     std::optional<Image> capture(WindowId window);
 
+    // Where X has the pointer: its place on the root window, and the
+    // top-level window it is over, None over none (as under Xwayland once it
+    // has left for a surface that is not X's).
+    struct PointerPlace {
+        int x = 0, y = 0;
+        WindowId over = 0;
+    };
+    PointerPlace pointer();
+
     void moveTo(int x, int y);
     // Presses and releases a mouse button (1 is the left one) at (x, y).
     void click(int x, int y, unsigned int button = 1);
