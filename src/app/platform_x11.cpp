@@ -44,6 +44,11 @@ constexpr int kGlxCreateContextRequests[] = {3, 24, 34};
 // The menu's button as X numbers buttons, from 1 where GLUT counts from 0.
 constexpr unsigned kMenuXButton = kMenuButton + 1;
 
+// How long after the pointer leaves the menu for another surface the program
+// looks whether it has come to an X window, in milliseconds: Xwayland tells
+// of the coming a while after the leaving, longer on a busy machine.
+constexpr int kLeaveCheckDelay = 250;
+
 // How long the program waits between tries to grab the pointer for the
 // open menu while another client holds it, in milliseconds.
 constexpr int kRegrabDelay = 10;
@@ -357,6 +362,21 @@ void closeMenu(Display* display)
     XPutBackEvent(display, &press);
 }
 
+// A timer, set when the pointer leaves the menu for another surface: the
+// menu closes unless the pointer is on an X window by then.
+void closeMenuIfPointerLeftX(int /*value*/)
+{
+    if (!x11.menuOpen)
+        return;
+    Display* display = glXGetCurrentDisplay();
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons) &&
+        child == None)
+        closeMenu(display);
+}
+
 // The program's window losing the keyboard to another window for good, not
 // for a moment while the window manager holds the keyboard (NotifyGrab) or
 // to a window inside it. Under Xwayland this, or the pointer leaving (below),
@@ -368,9 +388,11 @@ bool losesFocus(const XFocusChangeEvent& event)
            (event.mode == NotifyNormal || event.mode == NotifyWhileGrabbed);
 }
 
-// The pointer leaving the menu for a surface that is not X's: Xwayland then
-// says it went to the root window, at the last point X saw, which is still
-// on the menu. Leaving for the root anywhere X sees is at a point off it.
+// The pointer leaving the menu for another surface: Xwayland then says it
+// went to the root window, at the last point X saw, which is still on the
+// menu, both for a surface that is not X's and, a moment before it enters
+// it, for another X window (each is a surface of its own). Leaving for the
+// root anywhere X sees is at a point off the menu.
 bool leavesForAnotherSurface(Display* display, const XCrossingEvent& event)
 {
     if (event.window != x11.menuWindow || event.mode != NotifyNormal || event.detail != NotifyAncestor)
@@ -531,9 +553,12 @@ void noticeEvent(Display* display, XEvent& event)
         }
         return;
     }
-    if (x11.menuOpen && ((event.type == FocusOut && losesFocus(event.xfocus)) ||
-                         (event.type == LeaveNotify && leavesForAnotherSurface(display, event.xcrossing)))) {
+    if (event.type == FocusOut && x11.menuOpen && losesFocus(event.xfocus)) {
         closeMenu(display);
+        return;
+    }
+    if (event.type == LeaveNotify && x11.menuOpen && leavesForAnotherSurface(display, event.xcrossing)) {
+        glutTimerFunc(kLeaveCheckDelay, closeMenuIfPointerLeftX, 0);
         return;
     }
     if (event.type == ClientMessage && isPing(event.xclient)) {
