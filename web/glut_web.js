@@ -343,12 +343,12 @@ mergeInto(LibraryManager.library, {
     // right or below, its right or bottom edge, as a desktop's menus open:
     // the point stays at a corner, with no entry under it. Where there is
     // no room on either side, the menu is moved in only as far as it takes
-    // to stay on the page. Again whenever the page's
-    // size changes (zoom, rotation), so that the menu and its focused entry
-    // stay. The point and the boxes are in the page's pixels, the menu's
-    // place in its own CSS pixels, which a CSS zoom on the page makes
-    // larger. NOTE: an engine that does not report that zoom
-    // (currentCSSZoom) places the menu as if there were none.
+    // to stay on the page. Again whenever the page's size changes (zoom,
+    // rotation), so that the menu and its focused entry stay. The point and
+    // the boxes are in the page's pixels, the menu's place in its own CSS
+    // pixels, which a CSS zoom on the page makes larger. NOTE: an engine
+    // that does not report that zoom (currentCSSZoom) places the menu as if
+    // there were none.
     placeMenu: function() {
       var popup = QuennicGlut.popup;
       if (!popup) return;
