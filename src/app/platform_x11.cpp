@@ -384,7 +384,7 @@ void closeMenuIfPointerLeftX(int /*value*/)
 // X's, which the menu's grab never sees.
 bool losesFocus(const XFocusChangeEvent& event)
 {
-    return event.type == FocusOut && event.window == x11.programWindow && event.detail != NotifyInferior &&
+    return event.window == x11.programWindow && event.detail != NotifyInferior &&
            (event.mode == NotifyNormal || event.mode == NotifyWhileGrabbed);
 }
 

@@ -150,6 +150,11 @@ function splitKey(key) {
   return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
 }
 
+// A key's name as playwright and puppeteer take it.
+function browserKey(name) {
+  return name === 'Space' ? ' ' : name;
+}
+
 // Chromium as playwright-core's Browser, for the benchmarks that drive it
 // directly.
 export async function launchChromium(flags = [], { headless = true } = {}) {
@@ -259,8 +264,8 @@ class ChromiumPage {
   }
 
   // A key held down: each keyDown after the first is a repeat of it.
-  keyDown(name) { return this.playwright.keyboard.down(name === 'Space' ? ' ' : name); }
-  keyUp(name) { return this.playwright.keyboard.up(name === 'Space' ? ' ' : name); }
+  keyDown(name) { return this.playwright.keyboard.down(browserKey(name)); }
+  keyUp(name) { return this.playwright.keyboard.up(browserKey(name)); }
 
   // A DevTools protocol session of this page's own.
   async cdp() {
@@ -289,7 +294,7 @@ class ChromiumPage {
   }
 
   key(key) {
-    return this.playwright.keyboard.press(key === 'Space' ? ' ' : key);
+    return this.playwright.keyboard.press(browserKey(key));
   }
 
   close() {
@@ -385,8 +390,8 @@ class FirefoxPage {
     await this.puppeteer.mouse.up({ button });
   }
 
-  keyDown(name) { return this.puppeteer.keyboard.down(name === 'Space' ? ' ' : name); }
-  keyUp(name) { return this.puppeteer.keyboard.up(name === 'Space' ? ' ' : name); }
+  keyDown(name) { return this.puppeteer.keyboard.down(browserKey(name)); }
+  keyUp(name) { return this.puppeteer.keyboard.up(browserKey(name)); }
 
   async press(x, y, { tap = false } = {}) {
     if (tap) return this.puppeteer.touchscreen.tap(x, y);
@@ -399,7 +404,7 @@ class FirefoxPage {
     const { modifiers, key } = splitKey(name);
     const keyboard = this.puppeteer.keyboard;
     for (const modifier of modifiers) await keyboard.down(modifier);
-    await keyboard.press(key === 'Space' ? ' ' : key);
+    await keyboard.press(browserKey(key));
     for (const modifier of modifiers.reverse()) await keyboard.up(modifier);
   }
 

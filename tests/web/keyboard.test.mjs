@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kEngine, kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+import { kEngine, kEntries, kStartSettings, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 
@@ -69,7 +69,7 @@ test('a held Enter or Space opens the menu once, or chooses once, and a held Dow
     await withPage(async (page) => {
       await hold(page, key);
       assert.notEqual(await page.menu(), null, `${key} held: the menu`);
-      assert.deepEqual(await page.settings(), { culling: true, ccw: true, ended: false }, `${key} held chose`);
+      assert.deepEqual(await page.settings(), kStartSettings, `${key} held chose`);
       assert.equal((await focusOf(page)).name, kEntries[0], `${key} held: focus`);
       // Down, and three repeats: round the three entries to the second.
       await hold(page, 'ArrowDown', 3);

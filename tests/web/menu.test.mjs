@@ -5,11 +5,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+import { kEntries, kStartSettings as kStart, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
-
-const kStart = { culling: true, ccw: true, ended: false };
 
 function focusedId(page) {
   return page.driver.evaluate(() => document.activeElement?.id ?? null);

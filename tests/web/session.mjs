@@ -29,6 +29,9 @@ export const kFrameLimit = 20000;
 // The menu entries from top to bottom, as the user sees them.
 export const kEntries = ['Toggle Culling', 'Reverse Culling', 'Quit'];
 
+// What settings() gives for the starting picture of a running program.
+export const kStartSettings = { culling: true, ccw: true, ended: false };
+
 // How many distinct frames must agree before a setting counts as shown.
 const kAgreeingFrames = 3;
 

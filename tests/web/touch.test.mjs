@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kEntries, unlessEngineHas, usePage, waitUntil } from './session.mjs';
+import { kEntries, kStartSettings as kStart, unlessEngineHas, usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 
@@ -31,8 +31,6 @@ const kOneLineWidth = 200;
 function pagesHere() {
   return kPages.filter(({ zoom }) => zoom === 1 || !unlessEngineHas('zoom'));
 }
-
-const kStart = { culling: true, ccw: true, ended: false };
 
 // Runs `body` on a page of `page` (one of kPages).
 function withPage({ viewport, zoom }, options, body) {
