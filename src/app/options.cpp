@@ -11,6 +11,10 @@
 namespace {
 
 constexpr const char* kHelpOption = "--help";
+#ifdef _WIN32
+// What Windows' own programs take for --help.
+constexpr const char* kWindowsHelpOption = "/?";
+#endif
 constexpr const char* kVersionOption = "--version";
 constexpr const char* kGeometryOption = "-geometry";
 
@@ -34,6 +38,14 @@ constexpr const char* kUsage =
     "  other keys          do nothing\n"
     "\n"
     "Options, handled by freeglut:\n"
+#ifdef _WIN32
+    "  -display DEVICE          the display device to open, as \\\\.\\DISPLAY2\n"
+    "  -geometry WxH+X+Y        the window's size and position\n"
+    "  -iconic                  start with the window minimised\n"
+    "  -gldebug                 report OpenGL errors after each frame\n"
+    "\n"
+    "  --help, /?               show this help and exit\n"
+#else
     "  -display DISPLAY         the X display to open\n"
     "  -geometry WxH+X+Y        the window's size and position\n"
     "  -iconic                  start with the window iconified\n"
@@ -42,6 +54,7 @@ constexpr const char* kUsage =
     "  -sync                    make X calls synchronous, for debugging\n"
     "\n"
     "  --help                   show this help and exit\n"
+#endif
     "  --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when you quit or close the window, 1 when the window\n"
@@ -103,6 +116,15 @@ void reportGeometry(const char* text, std::FILE* err)
                  kMaxWindowSide, kMinWindowPosition, kMaxWindowPosition);
 }
 
+bool isHelpOption(const char* argument)
+{
+#ifdef _WIN32
+    if (std::strcmp(argument, kWindowsHelpOption) == 0)
+        return true;
+#endif
+    return std::strcmp(argument, kHelpOption) == 0;
+}
+
 // Writes `text` to `out` and makes sure it got there.
 bool writeAll(const char* text, std::FILE* out)
 {
@@ -117,7 +139,7 @@ std::optional<int> answerOwnOption(int argc, char** argv, std::FILE* out, std::F
 {
     const char* answer = nullptr;
     for (int i = 1; i < argc && answer == nullptr; ++i) {
-        if (std::strcmp(argv[i], kHelpOption) == 0)
+        if (isHelpOption(argv[i]))
             answer = kUsage;
         else if (std::strcmp(argv[i], kVersionOption) == 0)
             answer = "quennic " QUENNIC_VERSION "\n";

@@ -1,33 +1,49 @@
 // platform_win32.cpp - the program on Windows: its output in the console it
-// was started from, one line for a fatal error, the default window sized to
+// was started from, or in a message box where there is none, one line for a
+// fatal error, the default window sized to
 // the screen and the desktop's scale (full screen where it covers the
 // screen), the window's largest size and its size on a monitor of another
-// scale, the screen's size, presses and releases measured as the menu is
-// (another button closing it), and a loop that waits while the window is
-// minimised. The icon, the version and the manifest that makes the program
+// scale (and the menu's font there), the screen's size, presses and
+// releases measured as the menu is (another button closing it), and a loop
+// that waits while the window is minimised. The icon, the version and the manifest that makes the program
 // scale-aware are resources (data/windows).
 #include "platform.h"
 #include "platform_desktop.h"
 
 #include "controls.h"
 #include "scene.h"
+#include "setup.h"
 #include "window_limit.h"
 
 #include <GL/freeglut.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windowsx.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
+
+// A stream with nowhere to go, kept in a temporary file (removed as the
+// program ends) and then shown in a message box.
+struct KeptStream {
+    std::FILE* stream;
+    int descriptor;
+    UINT icon;
+    int kept;
+};
 
 struct {
     DesktopScreen screen;
     HWND window = nullptr;
     WNDPROC glutWindowProc = nullptr;
+    int menu = 0;
     bool menuOpen = false;
     bool coversScreen = false;
+    KeptStream kept[2] = {{stdout, 1, MB_ICONINFORMATION, -1}, {stderr, 2, MB_ICONERROR, -1}};
 } win32;
 
 // Whether the process was started with somewhere to write this stream: a
@@ -38,12 +54,59 @@ bool hasStream(DWORD which)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// Sends the stream into a temporary file of its own, which Windows removes
+// once the program has ended. A windowed program's standard streams name no
+// descriptor, and Wine's C library reopens no such stream, so the stream
+// takes over one opened on the file.
+void keep(KeptStream& kept)
+{
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, L"qnc", 0, path) == 0)
+        return;
+    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    std::FILE* opened = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
+    if (opened == nullptr) {
+        CloseHandle(file);
+        return;
+    }
+    *kept.stream = *opened;
+    kept.kept = descriptor;
+}
+
+// Shows what went to the streams that were kept, each in a message box that
+// waits for the user.
+void showKept()
+{
+    for (KeptStream& kept : win32.kept) {
+        if (kept.kept < 0)
+            continue;
+        std::fflush(kept.stream);
+        std::string text;
+        char buffer[512];
+        _lseek(kept.kept, 0, SEEK_SET);
+        for (int n = _read(kept.kept, buffer, sizeof buffer); n > 0; n = _read(kept.kept, buffer, sizeof buffer))
+            text.append(buffer, static_cast<std::size_t>(n));
+        kept.kept = -1;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (!text.empty())
+            MessageBoxA(nullptr, text.c_str(), kWindowTitle, MB_OK | MB_SETFOREGROUND | kept.icon);
+    }
+}
+
 [[noreturn]] void reportGlutError(const char* format, va_list arguments)
 {
     char message[512] = "";
     std::vsnprintf(message, sizeof message, format, arguments);
     std::fprintf(stderr, "quennic: %s\n", message);
     std::fflush(stderr);
+    showKept();
     std::_Exit(1);
 }
 
@@ -130,6 +193,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The new monitor's scale, in dots per inch, in both halves.
+        glutSetMenuFont(win32.menu, menuFontFor(HIWORD(wParam) / kBaseDpi));
         return 0;
     }
     default:
@@ -156,14 +221,24 @@ void connectConsole()
 {
     // A windowed program has no console of its own: started from one (cmd,
     // PowerShell), it writes there; redirected, it keeps what it was given.
+    // Started from Explorer, a shortcut or the Start menu, it has neither,
+    // and what it writes is shown in a message box as it ends.
     const bool hasOut = hasStream(STD_OUTPUT_HANDLE);
     const bool hasErr = hasStream(STD_ERROR_HANDLE);
-    if ((hasOut && hasErr) || !AttachConsole(ATTACH_PARENT_PROCESS))
+    if (hasOut && hasErr)
         return;
-    if (!hasOut)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!hasErr)
-        std::freopen("CONOUT$", "w", stderr);
+    const bool console = AttachConsole(ATTACH_PARENT_PROCESS);
+    const bool has[] = {hasOut, hasErr};
+    for (int i = 0; i < 2; ++i) {
+        if (has[i])
+            continue;
+        if (console)
+            std::freopen("CONOUT$", "w", win32.kept[i].stream);
+        else
+            keep(win32.kept[i]);
+    }
+    if (!console)
+        std::atexit(showKept);
 }
 
 void preparePlatform(int /*argc*/, char** /*argv*/)
@@ -208,8 +283,8 @@ void joinPlatform()
     // freeglut's menu font on Windows is its 8 x 13, smaller than the
     // Helvetica 18 it uses on X and small for a finger: the menu is the
     // one it is on X.
-    glutSetMenuFont(glutGetMenu(),
-                    win32.screen.scale >= kLargeMenuScale ? GLUT_BITMAP_TIMES_ROMAN_24 : GLUT_BITMAP_HELVETICA_18);
+    win32.menu = glutGetMenu();
+    glutSetMenuFont(win32.menu, menuFontFor(win32.screen.scale));
     glutWindowStatusFunc(windowStatus);
     glutMenuStatusFunc(menuStatus);
     // A window that covers the screen has no frame, as on a handheld: a

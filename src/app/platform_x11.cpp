@@ -511,8 +511,7 @@ void joinPlatform()
     Display* display = glXGetCurrentDisplay();
     x11.programWindow = glXGetCurrentDrawable();
     limitWindowSize(display, x11.programWindow);
-    if (x11.screen.scale >= kLargeMenuScale)
-        glutSetMenuFont(glutGetMenu(), GLUT_BITMAP_TIMES_ROMAN_24);
+    glutSetMenuFont(glutGetMenu(), menuFontFor(x11.screen.scale));
 
     x11.menuGlutWindow = menuWindowOf(programGlutWindow);
     glutSetWindow(x11.menuGlutWindow);

@@ -8,10 +8,6 @@ namespace {
 // Frames that must agree before a setting counts as shown.
 constexpr int kAgreeingFrames = 3;
 
-// How long a key may take to reach a Windows program under Wine before it
-// is taken for lost.
-constexpr std::chrono::milliseconds kWineKeyAgain{2000};
-
 } // namespace
 
 int textLines(const Image& menu)

@@ -60,6 +60,9 @@ constexpr std::chrono::milliseconds kWindowLimit{30000 * kTimeScale};
 constexpr std::chrono::milliseconds kFrameLimit{120000 * kTimeScale};
 constexpr std::chrono::milliseconds kExitLimit{30000 * kTimeScale};
 constexpr std::chrono::milliseconds kWindowManagerLimit{60000};
+// How long a key may take to reach a Windows program under Wine before it
+// is taken for lost.
+constexpr std::chrono::milliseconds kWineKeyAgain{2000};
 
 class ProgramSession {
 public:

@@ -162,7 +162,7 @@ double Process::cpuSeconds() const
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-XServer::XServer(int width, int height, WhenEmpty whenEmpty)
+XServer::XServer(int width, int height, WhenEmpty whenEmpty, const std::vector<std::string>& options)
 {
     endWineSession();
     // Xvfb writes the display number it chose to this pipe once it accepts
@@ -185,6 +185,7 @@ XServer::XServer(int width, int height, WhenEmpty whenEmpty)
             argv.insert(argv.end(), {"-fbdir", screenDirectory_, "-audit", "4"});
         }
     }
+    argv.insert(argv.end(), options.begin(), options.end());
     process_ = std::make_unique<Process>(argv, "");
     close(fds[1]);
     if (!process_->started()) {

@@ -80,7 +80,9 @@ public:
     // screenFromOutside() reads without connecting, and logs its clients.
     enum class WhenEmpty { kKeeps, kResets };
 
-    XServer(int width, int height, WhenEmpty whenEmpty = WhenEmpty::kKeeps);
+    // `options` go to Xvfb as well (-extension GLX leaves GLX out, say).
+    XServer(int width, int height, WhenEmpty whenEmpty = WhenEmpty::kKeeps,
+            const std::vector<std::string>& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -198,4 +198,26 @@ TEST_F(CommandLine, ResizePastTheLimitWhileRunningIsUndone)
     EXPECT_EQ(session_->program().output(), "");
 }
 
+// An X server with no GLX, as a remote one or a VNC server may be: the window
+// can have no OpenGL context (and under Wine, WGL has no pixel format). The
+// program ends with status 1 and one line, rather than spinning on a black
+// window.
+TEST(NoOpenGL, AServerWithoutGlxEndsWithStatusOneAndOneLine)
+{
+    XServer server(SessionTest::kScreenWidth, SessionTest::kScreenHeight, XServer::WhenEmpty::kKeeps,
+                   {"-extension", "GLX"});
+    ASSERT_TRUE(server.ok()) << server.failure();
+    Process program({QUENNIC_PROGRAM}, server.display());
+    ASSERT_TRUE(program.started());
+    const std::optional<int> status = program.waitForExit(kExitLimit);
+    ASSERT_TRUE(status) << "the program is still running";
+    EXPECT_EQ(*status, 1);
+    const std::string output = program.output();
+    EXPECT_NE(output.find(kUnderWine ? "quennic: the window has no OpenGL context"
+                                     : "quennic: OpenGL GLX extension not supported by display"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << "not one line: " << output;
+}
+
 } // namespace
