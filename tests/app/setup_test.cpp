@@ -28,6 +28,12 @@ using ::testing::Pair;
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
 Mat4f currentMatrix(GLenum which)
 {
     Mat4f m;
@@ -112,6 +118,10 @@ TEST_F(Startup, AnswersHelpAndVersionWithoutOpeningAnything)
         {{"-geometry", "240x320", "--version"}, "quennic " QUENNIC_VERSION "\n"},
         {{"--help"}, "Usage: quennic [OPTION]...\n"},
         {{"-iconic", "--help", "--version"}, "Usage: quennic [OPTION]...\n"},
+#ifdef _WIN32
+        // What Windows' own programs take for --help.
+        {{"/?"}, "Usage: quennic [OPTION]...\n"},
+#endif
     };
     for (const auto& c : cases) {
         CommandLine line(c.arguments);
@@ -135,8 +145,15 @@ TEST_F(Startup, UsageNamesTheControlsAndFreeglutsOptions)
     run(2, argv);
     const std::string usage = ::testing::internal::GetCapturedStdout();
     for (const char* text : {"Toggle Culling", "Reverse Culling", "Quit", "Up key", "-display", "-geometry",
-                             "-iconic", "-direct", "-indirect", "-gldebug", "-sync", "--version"})
+                             "-iconic", "-gldebug", "--version"})
         EXPECT_THAT(usage, ::testing::HasSubstr(text));
+    // X's own options, which freeglut takes only from an X server's command line.
+    for (const char* text : {"-direct", "-indirect", "-sync"}) {
+        if (kOnWindows)
+            EXPECT_THAT(usage, ::testing::Not(::testing::HasSubstr(text)));
+        else
+            EXPECT_THAT(usage, ::testing::HasSubstr(text));
+    }
 }
 
 TEST_F(Startup, TheFirstPassOfTheLoopDrawsTheBox)
