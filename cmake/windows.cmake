@@ -2,11 +2,15 @@
 # version as resources, and its zip and installer, made by `cpack` in the
 # build tree (quennic-VERSION-win64.zip and quennic-VERSION-win64.exe).
 
-# The icon, every size of the PNG icons in one .ico.
+# The icon, every size of the PNG icons in one .ico, with their alpha: the
+# smaller ones as bitmaps, which every Windows shows, and the 256 x 256 one
+# as the PNG it is, as Windows' own icons keep it.
 find_program(QUENNIC_ICOTOOL icotool REQUIRED)
 set(QUENNIC_ICO ${PROJECT_BINARY_DIR}/quennic.ico)
+set(bitmap_icons ${icon_files})
+list(POP_BACK bitmap_icons png_icon)
 add_custom_command(OUTPUT ${QUENNIC_ICO}
-  COMMAND ${QUENNIC_ICOTOOL} --create --output=${QUENNIC_ICO} ${icon_files}
+  COMMAND ${QUENNIC_ICOTOOL} --create --output=${QUENNIC_ICO} ${bitmap_icons} --raw=${png_icon}
   DEPENDS ${icon_files}
   VERBATIM)
 

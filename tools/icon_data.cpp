@@ -1,5 +1,5 @@
 // icon_data.cpp - turns the PNG icons into the C++ source of the window's
-// _NET_WM_ICON, when the program is built.
+// _NET_WM_ICON, packed as runs of one pixel value, when the program is built.
 //
 //   icon_data OUTPUT.cpp ICON.png...
 //
@@ -133,7 +133,15 @@ int main(int argc, char** argv)
         }
         data.push_back(icon.width);
         data.push_back(icon.height);
-        data.insert(data.end(), icon.argb.begin(), icon.argb.end());
+        // Runs of one value, as a count and the value.
+        for (std::size_t at = 0; at < icon.argb.size();) {
+            std::size_t end = at + 1;
+            while (end < icon.argb.size() && icon.argb[end] == icon.argb[at])
+                ++end;
+            data.push_back(static_cast<std::uint32_t>(end - at));
+            data.push_back(icon.argb[at]);
+            at = end;
+        }
     }
 
     std::ofstream out(argv[1]);

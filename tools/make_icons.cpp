@@ -48,27 +48,40 @@ int fail(const std::string& why)
     return 1;
 }
 
-// The span's middle, scaled down to size x size by averaging.
-Image shrink(const Image& frame, int size)
+// The span's middle, scaled down to size x size by averaging. The frame is
+// the box's flat faces on black, so a black pixel is background: on a
+// transparent background a pixel's alpha is the share of its square the box
+// covers, and its colour the mean of the covered part; on black it is the
+// mean of the whole square.
+enum class Background { kTransparent, kBlack };
+
+Image shrink(const Image& frame, int size, Background background)
 {
     const int factor = kIconSpan / size;
+    const int square = factor * factor;
     Image icon;
     icon.width = icon.height = size;
     icon.rgba.resize(4 * static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < factor; ++dy) {
-                    for (int dx = 0; dx < factor; ++dx) {
-                        const int fx = kIconOffset + x * factor + dx;
-                        const int fy = kIconOffset + y * factor + dy;
-                        sum += frame.rgba[4 * (static_cast<std::size_t>(fy) * kFrameSize + fx) + c];
-                    }
+            int sum[3] = {0, 0, 0};
+            int covered = 0;
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    const int fx = kIconOffset + x * factor + dx;
+                    const int fy = kIconOffset + y * factor + dy;
+                    const std::uint8_t* p = &frame.rgba[4 * (static_cast<std::size_t>(fy) * kFrameSize + fx)];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                    covered += (p[0] | p[1] | p[2]) != 0;
                 }
-                icon.rgba[4 * (static_cast<std::size_t>(y) * size + x) + c] =
-                    static_cast<std::uint8_t>((sum + factor * factor / 2) / (factor * factor));
             }
+            const int share = background == Background::kBlack ? square : covered;
+            std::uint8_t* to = &icon.rgba[4 * (static_cast<std::size_t>(y) * size + x)];
+            for (int c = 0; c < 3; ++c)
+                to[c] = share == 0 ? 0 : static_cast<std::uint8_t>((sum[c] + share / 2) / share);
+            to[3] = background == Background::kBlack ? 255
+                                                     : static_cast<std::uint8_t>((255 * covered + square / 2) / square);
         }
     }
     return icon;
@@ -129,8 +142,7 @@ bool writeSvg(const std::string& path)
 {
     std::ofstream out(path);
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kIconSpan << ' ' << kIconSpan
-        << "\" width=\"" << kIconSpan << "\" height=\"" << kIconSpan << "\">\n"
-        << "  <rect width=\"" << kIconSpan << "\" height=\"" << kIconSpan << "\" fill=\"#000000\"/>\n";
+        << "\" width=\"" << kIconSpan << "\" height=\"" << kIconSpan << "\">\n";
     for (int face = 0; face < kBoxSideCount; ++face) {
         Point corner[kVerticesPerSide];
         for (int v = 0; v < kVerticesPerSide; ++v) {
@@ -185,17 +197,17 @@ int main(int argc, char** argv)
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path apps = directory / name / "apps";
         std::filesystem::create_directories(apps);
-        if (!writePng(apps / "quennic.png", shrink(frame, size)))
+        if (!writePng(apps / "quennic.png", shrink(frame, size, Background::kTransparent)))
             return fail("cannot write " + (apps / "quennic.png").string());
     }
     std::filesystem::create_directories(web);
     for (int size : kWebSizes) {
         const std::filesystem::path png = web / ("icon-" + std::to_string(size) + ".png");
-        if (!writePng(png, shrink(frame, size)))
+        if (!writePng(png, shrink(frame, size, Background::kBlack)))
             return fail("cannot write " + png.string());
     }
     bool fits = false;
-    const Image maskable = onBlack(shrink(frame, kMaskableBox), kMaskableSize, fits);
+    const Image maskable = onBlack(shrink(frame, kMaskableBox, Background::kBlack), kMaskableSize, fits);
     if (!fits)
         return fail("the box does not fit the maskable icon's safe circle at pose " + std::to_string(pose));
     const std::filesystem::path masked = web / "icon-maskable-512.png";

@@ -28,12 +28,16 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const std::vect
 
 bool writePng(const std::string& path, const Image& image)
 {
+    bool opaque = true;
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        opaque = opaque && image.rgba[i] == 255;
+    const int channels = opaque ? 3 : 4;
     std::vector<unsigned char> rows;
     for (int y = image.height - 1; y >= 0; --y) {
         rows.push_back(0); // no filter
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t* p = &image.rgba[4 * (static_cast<std::size_t>(y) * image.width + x)];
-            rows.insert(rows.end(), p, p + 3);
+            rows.insert(rows.end(), p, p + channels);
         }
     }
     std::vector<unsigned char> packed(compressBound(static_cast<uLong>(rows.size())));
@@ -45,7 +49,8 @@ bool writePng(const std::string& path, const Image& image)
     std::vector<unsigned char> header;
     putBigEndian(header, static_cast<unsigned long>(image.width));
     putBigEndian(header, static_cast<unsigned long>(image.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // depth 8, RGB, deflate, no filter, no interlace
+    // Depth 8, RGB or RGBA, deflate, no filter, no interlace.
+    header.insert(header.end(), {8, static_cast<unsigned char>(opaque ? 2 : 6), 0, 0, 0});
 
     std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     putChunk(file, "IHDR", header);

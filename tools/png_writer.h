@@ -5,6 +5,7 @@
 
 #include <string>
 
-// Writes an 8-bit RGB PNG, rows from the top as image viewers expect; the
-// image holds row 0 at the bottom, as OpenGL reads it.
+// Writes an 8-bit PNG, RGB where every pixel is opaque and RGBA otherwise,
+// rows from the top as image viewers expect; the image holds row 0 at the
+// bottom, as OpenGL reads it.
 bool writePng(const std::string& path, const Image& image);

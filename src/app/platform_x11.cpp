@@ -444,7 +444,18 @@ void endWithError(const char* format, ...)
 
 void setWindowIcon(Display* display, Window window)
 {
-    const std::vector<unsigned long> icon(kIconData, kIconData + kIconDataLength);
+    // _NET_WM_ICON holds each size's width, height and pixels, unpacked.
+    std::vector<unsigned long> icon;
+    for (unsigned long at = 0; at + 2 <= kIconDataLength;) {
+        const unsigned long width = kIconData[at++];
+        const unsigned long height = kIconData[at++];
+        icon.insert(icon.end(), {width, height});
+        for (unsigned long left = width * height; left > 0 && at + 2 <= kIconDataLength; at += 2) {
+            const unsigned long count = std::min<unsigned long>(kIconData[at], left);
+            icon.insert(icon.end(), count, kIconData[at + 1]);
+            left -= count;
+        }
+    }
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }

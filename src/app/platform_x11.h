@@ -13,9 +13,9 @@ constexpr const char* kResourceClass = "Quennic";
 // Sets _NET_WM_ICON on the window to the program's icons, every size.
 void setWindowIcon(Display* display, Window window);
 
-// The icons as _NET_WM_ICON holds them: for each size its width, its height
-// and then its pixels, row by row from the top, as 0xAARRGGBB. Made from
-// the PNG icons when the program is built.
+// The icons, packed: for each size its width, its height and then its
+// pixels, row by row from the top, as runs of one 0xAARRGGBB value, each a
+// count and the value. Made from the PNG icons when the program is built.
 extern const unsigned kIconData[];
 extern const unsigned long kIconDataLength;
 

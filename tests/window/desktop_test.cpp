@@ -87,17 +87,22 @@ TEST_F(Desktop, WindowNamesItsClassIconAndLargestSize)
         const unsigned long width = icon[at], height = icon[at + 1];
         ASSERT_EQ(width, height) << "icon " << sides.size();
         ASSERT_LE(at + 2 + width * height, icon.size()) << "icon of " << width << " is cut short";
-        // The icons show the box's red front and green side on black.
-        bool opaque = true, red = false, green = false;
+        // The icons show the box's red front and green side, opaque, on a
+        // transparent background: a panel's or a task bar's own shows round
+        // the box, and through its open top.
+        bool red = false, green = false;
         for (std::size_t i = at + 2; i < at + 2 + width * height; ++i) {
             // Xlib hands back 32-bit values as longs, sign-extended.
             const unsigned long p = icon[i] & 0xffffffffUL;
-            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            opaque = opaque && (p >> 24) == 0xff;
-            red = red || (r > 200 && g < 60 && b < 60);
-            green = green || (g > 200 && r < 60 && b < 60);
+            const int a = (p >> 24) & 0xff, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            red = red || (a == 0xff && r > 200 && g < 60 && b < 60);
+            green = green || (a == 0xff && g > 200 && r < 60 && b < 60);
         }
-        EXPECT_TRUE(opaque && red && green) << "the " << width << " icon is not the box's picture";
+        EXPECT_TRUE(red && green) << "the " << width << " icon is not the box's picture";
+        const auto alphaAt = [&](unsigned long x, unsigned long y) { return (icon[at + 2 + y * width + x] >> 24) & 0xff; };
+        for (const auto& [x, y] : {std::pair{0UL, 0UL}, {width - 1, 0UL}, {0UL, height - 1}, {width - 1, height - 1}})
+            EXPECT_EQ(alphaAt(x, y), 0u) << "the " << width << " icon's corner " << x << "," << y << " is not transparent";
+        EXPECT_EQ(alphaAt(width / 2, height / 2), 0xffu) << "the " << width << " icon's middle is not opaque";
         sides.push_back(width);
         at += 2 + width * height;
     }
