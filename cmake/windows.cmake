@@ -32,11 +32,14 @@ target_link_libraries(quennic PRIVATE quennic_win32)
 set_target_properties(quennic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 quennic_warnings(quennic)
 
-# The zip holds the program, the README and the licence side by side; the
-# installer puts the same in Program Files, with a Start menu entry and an
-# uninstaller.
+# The zip holds the program, a short README for Windows users and the
+# licence side by side, as text files with Windows' line endings; the
+# installer puts the same in the install folder, with a Start menu entry
+# and an uninstaller.
+configure_file(data/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS quennic RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP NSIS64)
 set(CPACK_PACKAGE_NAME quennic)
 set(CPACK_PACKAGE_VENDOR "The Quennic developers")
