@@ -1,12 +1,12 @@
 // platform_win32.cpp - the program on Windows: its output in the console it
 // was started from, or in a message box where there is none, one line for a
-// fatal error, the default window sized to
-// the screen and the desktop's scale (full screen where it covers the
-// screen), the window's largest size and its size on a monitor of another
-// scale (and the menu's font there), the screen's size, presses and
-// releases measured as the menu is (another button closing it), and a loop
-// that waits while the window is minimised. The icon, the version and the manifest that makes the program
-// scale-aware are resources (data/windows).
+// fatal error, the default window sized to the screen and the desktop's
+// scale (full screen where it covers the screen), the window's largest size
+// and its size and menu font on a monitor of another scale, the screen's
+// size, presses and releases measured as the menu is (another button
+// closing it), and a loop that waits while the window is minimised. The
+// icon, the version and the manifest that makes the program scale-aware are
+// resources (data/windows).
 #include "platform.h"
 #include "platform_desktop.h"
 
@@ -28,12 +28,11 @@
 namespace {
 
 // A stream with nowhere to go, kept in a temporary file (removed as the
-// program ends) and then shown in a message box.
+// program ends) and then shown in a message box with this icon.
 struct KeptStream {
     std::FILE* stream;
-    int descriptor;
     UINT icon;
-    int kept;
+    int file; // the file's descriptor, -1 while nothing is kept
 };
 
 struct {
@@ -43,7 +42,7 @@ struct {
     int menu = 0;
     bool menuOpen = false;
     bool coversScreen = false;
-    KeptStream kept[2] = {{stdout, 1, MB_ICONINFORMATION, -1}, {stderr, 2, MB_ICONERROR, -1}};
+    KeptStream kept[2] = {{stdout, MB_ICONINFORMATION, -1}, {stderr, MB_ICONERROR, -1}};
 } win32;
 
 // Whether the process was started with somewhere to write this stream: a
@@ -55,9 +54,9 @@ bool hasStream(DWORD which)
 }
 
 // Sends the stream into a temporary file of its own, which Windows removes
-// once the program has ended. A windowed program's standard streams name no
+// once the program has ended. A windowed program's standard streams have no
 // descriptor, and Wine's C library reopens no such stream, so the stream
-// takes over one opened on the file.
+// becomes a copy of one opened on the file, which is never used itself.
 void keep(KeptStream& kept)
 {
     wchar_t folder[MAX_PATH];
@@ -65,8 +64,9 @@ void keep(KeptStream& kept)
     const DWORD length = GetTempPathW(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, L"qnc", 0, path) == 0)
         return;
-    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
@@ -76,7 +76,7 @@ void keep(KeptStream& kept)
         return;
     }
     *kept.stream = *opened;
-    kept.kept = descriptor;
+    kept.file = descriptor;
 }
 
 // Shows what went to the streams that were kept, each in a message box that
@@ -84,15 +84,15 @@ void keep(KeptStream& kept)
 void showKept()
 {
     for (KeptStream& kept : win32.kept) {
-        if (kept.kept < 0)
+        if (kept.file < 0)
             continue;
         std::fflush(kept.stream);
         std::string text;
         char buffer[512];
-        _lseek(kept.kept, 0, SEEK_SET);
-        for (int n = _read(kept.kept, buffer, sizeof buffer); n > 0; n = _read(kept.kept, buffer, sizeof buffer))
+        _lseek(kept.file, 0, SEEK_SET);
+        for (int n = _read(kept.file, buffer, sizeof buffer); n > 0; n = _read(kept.file, buffer, sizeof buffer))
             text.append(buffer, static_cast<std::size_t>(n));
-        kept.kept = -1;
+        kept.file = -1;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
         if (!text.empty())

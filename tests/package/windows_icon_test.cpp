@@ -43,7 +43,8 @@ TEST(WindowsIcon, EverySizeIsTheBoxOnATransparentBackground)
     for (char& c : path)
         if (c == '/')
             c = '\\';
-    const HMODULE program = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE program =
+        LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr) << "cannot load " << path;
     for (int size : kIconSizes) {
         const auto icon = static_cast<HICON>(LoadImageA(program, "GLUT_ICON", IMAGE_ICON, size, size, 0));
@@ -53,7 +54,8 @@ TEST(WindowsIcon, EverySizeIsTheBoxOnATransparentBackground)
         ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size) * size) << "the icon of " << size << " cannot be read";
         const auto alphaAt = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * size + x] >> 24; };
         for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
-            EXPECT_EQ(alphaAt(x, y), 0u) << "the icon of " << size << ": corner " << x << "," << y << " is not transparent";
+            EXPECT_EQ(alphaAt(x, y), 0u)
+                << "the icon of " << size << ": corner " << x << "," << y << " is not transparent";
         EXPECT_EQ(alphaAt(size / 2, size / 2), 0xffu) << "the icon of " << size << ": the middle is not opaque";
     }
     FreeLibrary(program);

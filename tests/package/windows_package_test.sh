@@ -117,7 +117,8 @@ printf 'the earlier build' >>"$all_users/quennic.exe"
 start_program "$all_users" "the upgrade"
 status=$(run "$installer" /S)
 if [ "$status" = 0 ]; then
-    cmp -s "$all_users/quennic.exe" "$work/installed.exe" || fail "the upgrade said success and left the earlier quennic.exe"
+    cmp -s "$all_users/quennic.exe" "$work/installed.exe" ||
+        fail "the upgrade said success and left the earlier quennic.exe"
     program_ended || fail "the upgrade said success and left the program running"
 else
     echo "the upgrade while the program runs ended with status $status"

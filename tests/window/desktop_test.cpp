@@ -99,9 +99,12 @@ TEST_F(Desktop, WindowNamesItsClassIconAndLargestSize)
             green = green || (a == 0xff && g > 200 && r < 60 && b < 60);
         }
         EXPECT_TRUE(red && green) << "the " << width << " icon is not the box's picture";
-        const auto alphaAt = [&](unsigned long x, unsigned long y) { return (icon[at + 2 + y * width + x] >> 24) & 0xff; };
+        const auto alphaAt = [&](unsigned long x, unsigned long y) {
+            return (icon[at + 2 + y * width + x] >> 24) & 0xff;
+        };
         for (const auto& [x, y] : {std::pair{0UL, 0UL}, {width - 1, 0UL}, {0UL, height - 1}, {width - 1, height - 1}})
-            EXPECT_EQ(alphaAt(x, y), 0u) << "the " << width << " icon's corner " << x << "," << y << " is not transparent";
+            EXPECT_EQ(alphaAt(x, y), 0u)
+                << "the " << width << " icon's corner " << x << "," << y << " is not transparent";
         EXPECT_EQ(alphaAt(width / 2, height / 2), 0xffu) << "the " << width << " icon's middle is not opaque";
         sides.push_back(width);
         at += 2 + width * height;
