@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # windows_package_test.sh - the zip and the installer as Windows users meet
-# them, under Wine: what the zip holds, silent installs for all users and
-# for one user, installing twice, an upgrade and an uninstall while Quennic
-# runs, and a second install into another folder. Each must do the job and
-# end with status 0, or end with another status: never fail and say success.
+# them, under Wine: what the zip holds, what the installer declares (its
+# version, its scale awareness, no demand for an administrator), silent
+# installs for all users and for one user, installing twice, an upgrade and
+# an uninstall while Quennic runs, and a second install into another folder.
+# Each must do the job and end with status 0, or end with another status:
+# never fail and say success.
 #
 #   windows_package_test.sh ZIP INSTALLER WINE-LOADER WINE-PREFIX
 #
@@ -95,6 +97,15 @@ for file in README.txt LICENSE.txt; do
     fi
 done
 grep -q "Toggle Culling" "$unpacked/README.txt" 2>/dev/null || fail "README.txt does not name the controls"
+
+# The installer: a version resource, aware of the screen's scale, and run
+# by a standard user as they are, never demanding an administrator.
+strings -el "$installer" | grep -qx "$(basename "$installer" | sed 's/^quennic-\(.*\)-win64.exe$/\1/')" ||
+    fail "the installer has no version resource"
+manifest=$(strings "$installer" | grep -o '<assembly.*</assembly>')
+[[ $manifest == *'<dpiAware'*'>true</dpiAware>'* ]] || fail "the installer is not aware of the screen's scale"
+[[ $manifest == *'requestedExecutionLevel level="highestAvailable"'* ]] ||
+    fail "the installer does not run as the user who starts it"
 
 clean
 # For all users, twice: both succeed, and leave one entry with what Apps &
