@@ -30,6 +30,11 @@ constexpr char kWaylandDisplay[] = "quennic-test";
 // Several of mutter's frames.
 constexpr std::chrono::milliseconds kFrameSettle{100};
 
+// How long a move onto X's windows may take to reach X before it is taken
+// for one mutter dropped, as it drops a move that comes before it has drawn
+// a frame since the last, and is sent again from where X has the pointer.
+constexpr std::chrono::milliseconds kMoveAgain{2000};
+
 // How long a choice of "Quit" may take to end the program.
 constexpr std::chrono::milliseconds kPressLimit{1000 * kTimeScale};
 
@@ -139,6 +144,13 @@ public:
         y_ = y;
     }
 
+    // Takes X's word for where the pointer is, after a move that never came.
+    void pointerIsAt(int x, int y)
+    {
+        x_ = x;
+        y_ = y;
+    }
+
     void click()
     {
         send("NotifyPointerButton", g_variant_new("(ib)", kLeftButton, TRUE));
@@ -233,11 +245,17 @@ protected:
     {
         input_->moveTo(x, y);
         const Deadline deadline = after(kWindowLimit);
+        Deadline again = after(kMoveAgain);
         XClient::PointerPlace place;
         while (Clock::now() < deadline) {
             place = x_->pointer();
             if (place.x == x && place.y == y)
                 return ::testing::AssertionSuccess();
+            if (Clock::now() >= again) {
+                input_->pointerIsAt(place.x, place.y);
+                input_->moveTo(x, y);
+                again = after(kMoveAgain);
+            }
             std::this_thread::sleep_for(kPollInterval);
         }
         return ::testing::AssertionFailure() << "the pointer never got to (" << x << ", " << y << "); X has it at ("
