@@ -6,7 +6,8 @@
 
 // First of all, before anything is written: where the program starts with
 // nowhere to write (a windowed program on Windows), it writes to the console
-// it was started from, if there is one.
+// it was started from, if there is one, and otherwise shows what it wrote
+// in a message box as it ends.
 void connectConsole();
 
 // Before glutInit, with the command line as typed: from here on an error

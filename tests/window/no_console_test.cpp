@@ -59,7 +59,9 @@ TEST(NoConsole, AFatalLineIsShownInAMessageBox)
     EXPECT_TRUE(program.running()) << "the program ended before the message box was dismissed";
     EXPECT_EQ(program.output(), "") << "the line went somewhere nobody sees it";
 
-    // Enter chooses the box's one button.
+    // Enter chooses the box's one button, once the box is Windows' active
+    // window: as before any key under Wine, it is clicked with the right
+    // button first, and Enter pressed again until the program ends.
     const std::optional<Rect> rect = session.x().geometry(*box);
     ASSERT_TRUE(rect);
     std::optional<int> status;
