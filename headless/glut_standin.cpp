@@ -172,13 +172,12 @@ bool contextDrawsFixedFunction()
     return glut.contextDraws;
 }
 
-void getScreenSize(int* width, int* height)
+WindowSize getScreenSize(WindowSize unknown)
 {
     glut.calls.push_back("getScreenSize");
-    if (glut.screenSize) {
-        *width = glut.screenSize->first;
-        *height = glut.screenSize->second;
-    }
+    if (glut.screenSize)
+        return {glut.screenSize->first, glut.screenSize->second};
+    return unknown;
 }
 
 void joinPlatform()

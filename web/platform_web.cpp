@@ -26,8 +26,9 @@ bool contextDrawsFixedFunction()
 
 // NOTE: the page fits its canvas to the drawing buffer the browser gives
 // (glut_web.js); it has no screen of its own to fit.
-void getScreenSize(int*, int*)
+WindowSize getScreenSize(WindowSize unknown)
 {
+    return unknown;
 }
 
 void joinPlatform()

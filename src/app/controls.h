@@ -17,10 +17,6 @@ constexpr int kMenuButton = 0;
 // True while counter-clockwise faces count as front faces, as OpenGL starts.
 extern bool frontFaceCCW;
 
-// The menu takes freeglut's largest font from this desktop scale on
-// (window_limit.h's DesktopScreen).
-constexpr double kLargeMenuScale = 1.25;
-
 // Makes the pop-up menu with its three entries, calling menu(), and
 // attaches it to the left button of the current window.
 void makeMenu();

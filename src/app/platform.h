@@ -4,6 +4,8 @@
 // page's in web/platform_web.cpp, and the tests' in headless/glut_standin.cpp.
 #pragma once
 
+#include "window_limit.h"
+
 // First of all, before anything is written: where the program starts with
 // nowhere to write (a windowed program on Windows), it writes to the console
 // it was started from, if there is one, and otherwise shows what it wrote
@@ -23,10 +25,10 @@ void askDefaultWindow(bool placed);
 // init() set; otherwise writes one line on stderr and returns false.
 bool contextDrawsFixedFunction();
 
-// The screen's size in pixels as it is now, into width and height: on X the
-// root window, which spans every monitor. Leaves them as they are where
-// there is no screen to read. Needs the window to exist.
-void getScreenSize(int* width, int* height);
+// The screen's size in pixels as it is now: on X the root window, which
+// spans every monitor; `unknown` where there is no screen to read. Needs the
+// window to exist.
+WindowSize getScreenSize(WindowSize unknown);
 
 // Once the window, the renderer's limit and the menu exist, just before
 // GLUT's loop: the window tells the desktop its largest size, the menu

@@ -20,7 +20,6 @@
 #include <io.h>
 #include <windowsx.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,12 +35,10 @@ struct KeptStream {
 };
 
 struct {
-    DesktopScreen screen;
     HWND window = nullptr;
     WNDPROC glutWindowProc = nullptr;
     int menu = 0;
     bool menuOpen = false;
-    bool coversScreen = false;
     KeptStream kept[2] = {{stdout, MB_ICONINFORMATION, -1}, {stderr, MB_ICONERROR, -1}};
 } win32;
 
@@ -79,37 +76,6 @@ void keep(KeptStream& kept)
     kept.file = descriptor;
 }
 
-// Shows what went to the streams that were kept, each in a message box that
-// waits for the user.
-void showKept()
-{
-    for (KeptStream& kept : win32.kept) {
-        if (kept.file < 0)
-            continue;
-        std::fflush(kept.stream);
-        std::string text;
-        char buffer[512];
-        _lseek(kept.file, 0, SEEK_SET);
-        for (int n = _read(kept.file, buffer, sizeof buffer); n > 0; n = _read(kept.file, buffer, sizeof buffer))
-            text.append(buffer, static_cast<std::size_t>(n));
-        kept.file = -1;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        if (!text.empty())
-            MessageBoxA(nullptr, text.c_str(), kWindowTitle, MB_OK | MB_SETFOREGROUND | kept.icon);
-    }
-}
-
-[[noreturn]] void reportGlutError(const char* format, va_list arguments)
-{
-    char message[512] = "";
-    std::vsnprintf(message, sizeof message, format, arguments);
-    std::fprintf(stderr, "quennic: %s\n", message);
-    std::fflush(stderr);
-    showKept();
-    std::_Exit(1);
-}
-
 // The window's outer size for a client area of this size.
 SIZE outerSize(HWND window, int width, int height)
 {
@@ -134,10 +100,19 @@ bool isButtonMessage(UINT message)
     }
 }
 
-bool isMenuButtonMessage(UINT message)
+// The GLUT button a button message is of.
+int buttonOf(UINT message)
 {
-    static_assert(kMenuButton == GLUT_LEFT_BUTTON);
-    return message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return GLUT_LEFT_BUTTON;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return GLUT_MIDDLE_BUTTON;
+    default:
+        return GLUT_RIGHT_BUTTON;
+    }
 }
 
 // The press of the button a message is of.
@@ -160,24 +135,16 @@ UINT pressOf(UINT message)
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (win32.menuOpen && isButtonMessage(message)) {
-        // freeglut chooses the entry under any button, and eats a press on
-        // the menu's window (which a click must not activate), so that there
-        // another button's release comes alone: another button than the
-        // menu's, pressed or released, is handed over as a press outside
-        // the menu, which closes it.
-        if (!isMenuButtonMessage(message)) {
+        // freeglut eats a press on the menu's window (which a click must not
+        // activate), so that there another button's release comes alone:
+        // another button's message is handed over as a press.
+        POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(window, &screen);
+        const ButtonPoint point = menuButtonPoint(buttonOf(message), window == win32.window,
+                                                  {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, {screen.x, screen.y});
+        if (buttonOf(message) != kMenuButton)
             message = pressOf(message);
-            lParam = MAKELPARAM(-1, -1);
-        } else if (window == win32.window) {
-            // freeglut places the menu in the screen's coordinates but
-            // measures a press or release that comes to the program's window,
-            // as one does when the window holds the pointer through a drag,
-            // in the window's: it is handed over in the screen's, so that it
-            // lands on the entry under it, or outside the menu.
-            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ClientToScreen(window, &point);
-            lParam = MAKELPARAM(point.x, point.y);
-        }
+        lParam = MAKELPARAM(point.x, point.y);
     }
     if (window != win32.window)
         return CallWindowProc(win32.glutWindowProc, window, message, wParam, lParam);
@@ -217,6 +184,32 @@ void menuStatus(int status, int /*x*/, int /*y*/)
 
 } // namespace
 
+// Each stream that was kept is shown in a message box that waits for the
+// user.
+void showKeptOutput()
+{
+    for (KeptStream& kept : win32.kept) {
+        if (kept.file < 0)
+            continue;
+        std::fflush(kept.stream);
+        std::string text;
+        char buffer[512];
+        _lseek(kept.file, 0, SEEK_SET);
+        for (int n = _read(kept.file, buffer, sizeof buffer); n > 0; n = _read(kept.file, buffer, sizeof buffer))
+            text.append(buffer, static_cast<std::size_t>(n));
+        kept.file = -1;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (!text.empty())
+            MessageBoxA(nullptr, text.c_str(), kWindowTitle, MB_OK | MB_SETFOREGROUND | kept.icon);
+    }
+}
+
+// NOTE: freeglut's own words stand on Windows.
+void explainGlutError(const char* /*message*/)
+{
+}
+
 void connectConsole()
 {
     // A windowed program has no console of its own: started from one (cmd,
@@ -238,7 +231,7 @@ void connectConsole()
             keep(win32.kept[i]);
     }
     if (!console)
-        std::atexit(showKept);
+        std::atexit(showKeptOutput);
 }
 
 void preparePlatform(int /*argc*/, char** /*argv*/)
@@ -249,25 +242,15 @@ void preparePlatform(int /*argc*/, char** /*argv*/)
     _putenv("DISPLAY=");
 
     const HDC screen = GetDC(nullptr);
-    win32.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+    desktop.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                     GetDeviceCaps(screen, LOGPIXELSX) / kBaseDpi};
     ReleaseDC(nullptr, screen);
 }
 
-void askDefaultWindow(bool placed)
+// The virtual screen spans every monitor.
+WindowSize getScreenSize(WindowSize /*unknown*/)
 {
-    const WindowSize size = defaultWindowSize(win32.screen);
-    glutInitWindowSize(size.width, size.height);
-    win32.coversScreen = !placed && size.width == win32.screen.width && size.height == win32.screen.height;
-    if (win32.coversScreen)
-        glutInitWindowPosition(0, 0);
-}
-
-void getScreenSize(int* width, int* height)
-{
-    // The virtual screen spans every monitor.
-    *width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    *height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 void joinPlatform()
@@ -284,11 +267,11 @@ void joinPlatform()
     // Helvetica 18 it uses on X and small for a finger: the menu is the
     // one it is on X.
     win32.menu = glutGetMenu();
-    glutSetMenuFont(win32.menu, menuFontFor(win32.screen.scale));
+    glutSetMenuFont(win32.menu, menuFontFor(desktop.screen.scale));
     glutWindowStatusFunc(windowStatus);
     glutMenuStatusFunc(menuStatus);
     // A window that covers the screen has no frame, as on a handheld: a
     // framed one would not fit on it.
-    if (win32.coversScreen)
+    if (desktop.coversScreen)
         glutFullScreen();
 }

@@ -12,7 +12,6 @@
 #include "controls.h"
 #include "options.h"
 #include "scene.h"
-#include "setup.h"
 #include "window_limit.h"
 
 #include <GL/freeglut.h>
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +61,6 @@ struct {
     bool indirectAsked = false;
     // GLX's major request code on the program's X server; 0 while not known.
     int glxRequestCode = 0;
-    DesktopScreen screen;
     // The connection made before glutInit, held until GLUT's own is up: a
     // server with no other client resets when its last one closes, and
     // refuses connections made during the reset.
@@ -98,17 +95,6 @@ bool createsContext(const XErrorEvent& error)
 {
     endWithError("the X server cannot make the indirect OpenGL context %s asks for%s; run without %s", kIndirectOption,
                  detail, kIndirectOption);
-}
-
-// freeglut's fatal errors, in the program's own words where it has them.
-// freeglut would go on after this handler, so the program ends here.
-void reportGlutError(const char* format, va_list arguments)
-{
-    char message[512] = "";
-    std::vsnprintf(message, sizeof message, format, arguments);
-    if (x11.indirectAsked && std::strncmp(message, kNoContextMessage, std::strlen(kNoContextMessage)) == 0)
-        endWithNoIndirectContext("");
-    endWithError("%s", message);
 }
 
 // Xlib's own handler writes seven lines of protocol detail and exits; this
@@ -431,17 +417,6 @@ double resourceDpi(Display* display)
 
 } // namespace
 
-void endWithError(const char* format, ...)
-{
-    char message[512] = "";
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
-    std::fprintf(stderr, "quennic: %s\n", message);
-    std::_Exit(1);
-}
-
 void setWindowIcon(Display* display, Window window)
 {
     // _NET_WM_ICON holds each size's width, height and pixels, unpacked.
@@ -460,8 +435,18 @@ void setWindowIcon(Display* display, Window window)
                     reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
-// NOTE: an X program writes where it was started from.
+void explainGlutError(const char* message)
+{
+    if (x11.indirectAsked && std::strncmp(message, kNoContextMessage, std::strlen(kNoContextMessage)) == 0)
+        endWithNoIndirectContext("");
+}
+
+// NOTE: an X program writes where it was started from, and keeps nothing.
 void connectConsole()
+{
+}
+
+void showKeptOutput()
 {
 }
 
@@ -486,30 +471,20 @@ void preparePlatform(int argc, char** argv)
         if (!XQueryExtension(display, "GLX", &x11.glxRequestCode, &event, &error))
             x11.glxRequestCode = 0;
         const double dpi = resourceDpi(display);
-        x11.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
-                  dpi > 0.0 ? dpi / kBaseDpi : 1.0};
+        desktop.screen = {DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display)), dpi > 0.0 ? dpi / kBaseDpi : 1.0};
     }
 }
 
-void askDefaultWindow(bool placed)
-{
-    const WindowSize size = defaultWindowSize(x11.screen);
-    glutInitWindowSize(size.width, size.height);
-    // A window that covers the screen is placed over it, as on a handheld.
-    if (!placed && size.width == x11.screen.width && size.height == x11.screen.height)
-        glutInitWindowPosition(0, 0);
-}
-
-void getScreenSize(int* width, int* height)
+WindowSize getScreenSize(WindowSize unknown)
 {
     Display* display = glXGetCurrentDisplay();
     Window root = None;
     int x = 0, y = 0;
-    unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
-    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &rootWidth, &rootHeight, &border, &depth)) {
-        *width = static_cast<int>(rootWidth);
-        *height = static_cast<int>(rootHeight);
-    }
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
+        return unknown;
+    return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 void joinPlatform()
@@ -522,7 +497,7 @@ void joinPlatform()
     Display* display = glXGetCurrentDisplay();
     x11.programWindow = glXGetCurrentDrawable();
     limitWindowSize(display, x11.programWindow);
-    glutSetMenuFont(glutGetMenu(), menuFontFor(x11.screen.scale));
+    glutSetMenuFont(glutGetMenu(), menuFontFor(desktop.screen.scale));
 
     x11.menuGlutWindow = menuWindowOf(programGlutWindow);
     glutSetWindow(x11.menuGlutWindow);
@@ -547,20 +522,11 @@ void noticeEvent(Display* display, XEvent& event)
         return;
     const bool button = event.type == ButtonPress || event.type == ButtonRelease;
     if (button && x11.menuOpen) {
-        // freeglut chooses the entry under any button; another button than
-        // the menu's is handed over at a point outside the menu, where its
-        // press closes the menu and its release does nothing.
-        if (event.xbutton.button != kMenuXButton) {
-            event.xbutton.x = event.xbutton.y = -1;
-            return;
-        }
-        // freeglut measures the menu in the screen's coordinates, but a press
-        // or release that comes to the program's window, before the menu's
-        // grab, it measures in the window's: it is handed over in the screen's.
-        if (event.xbutton.window == x11.programWindow) {
-            event.xbutton.x = event.xbutton.x_root;
-            event.xbutton.y = event.xbutton.y_root;
-        }
+        const ButtonPoint point =
+            menuButtonPoint(static_cast<int>(event.xbutton.button) - 1, event.xbutton.window == x11.programWindow,
+                            {event.xbutton.x, event.xbutton.y}, {event.xbutton.x_root, event.xbutton.y_root});
+        event.xbutton.x = point.x;
+        event.xbutton.y = point.y;
         return;
     }
     if (event.type == FocusOut && x11.menuOpen && losesFocus(event.xfocus)) {

@@ -1,6 +1,6 @@
 // platform_x11.h - what platform_x11.cpp and the Xlib overrides share: the
-// window's class and its icon, the events the program looks at before
-// freeglut does, and the one way the program ends on an error.
+// window's class and its icon, and the events the program looks at before
+// freeglut does.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -23,9 +23,3 @@ extern const unsigned long kIconDataLength;
 // it: follows what the window manager says of the window, and mends what
 // freeglut would misread. Once joinPlatform() has run; nothing before.
 void noticeEvent(Display* display, XEvent& event);
-
-// Writes "quennic: " and the message as one line on stderr, and ends the
-// program at once with status 1. No exit handler runs: the libraries' own
-// would close the X connection, and so report an X error still on its way
-// as well.
-[[noreturn]] void endWithError(const char* format, ...) __attribute__((format(printf, 1, 2)));

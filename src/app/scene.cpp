@@ -3,6 +3,7 @@
 #include "scene.h"
 
 #include "camera.h"
+#include "platform.h"
 #include "window_limit.h"
 
 #include <GL/glut.h>
@@ -87,6 +88,9 @@ void init()
 
 void reshape(int width, int height)
 {
+    // The screen may have grown (a monitor added) since it was last read.
+    if (pastWindowLimit(width, height))
+        fitWindowLimitToScreen(getScreenSize({windowLimit.width, windowLimit.height}));
     if (!fitWindowToLimit(width, height))
         return;
 

@@ -44,7 +44,7 @@ int run(int argc, char** argv)
     }
     // A larger window than the screen is asked back to it, as one made larger
     // while running is.
-    findScreenLimit();
+    fitWindowLimitToScreen(getScreenSize({windowLimit.width, windowLimit.height}));
 
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);

@@ -2,8 +2,6 @@
 // reshape's keeping the window within it.
 #include "window_limit.h"
 
-#include "platform.h"
-
 #include <GL/glut.h>
 
 #include <algorithm>
@@ -38,18 +36,10 @@ void findWindowLimit()
     windowLimit.height = windowLimit.rendererHeight;
 }
 
-void fitWindowLimitToScreen(int screenWidth, int screenHeight)
+void fitWindowLimitToScreen(WindowSize screen)
 {
-    windowLimit.width = std::min(windowLimit.rendererWidth, screenWidth);
-    windowLimit.height = std::min(windowLimit.rendererHeight, screenHeight);
-}
-
-void findScreenLimit()
-{
-    int width = windowLimit.width;
-    int height = windowLimit.height;
-    getScreenSize(&width, &height);
-    fitWindowLimitToScreen(width, height);
+    windowLimit.width = std::min(windowLimit.rendererWidth, screen.width);
+    windowLimit.height = std::min(windowLimit.rendererHeight, screen.height);
 }
 
 bool pastRendererLimit(int width, int height)
@@ -70,9 +60,6 @@ WindowSize fitToLimit(int width, int height, int limitWidth, int limitHeight)
 bool fitWindowToLimit(int width, int height)
 {
     WindowLimit& limit = windowLimit;
-    // The screen may have grown (a monitor added) since it was last read.
-    if (pastWindowLimit(width, height))
-        findScreenLimit();
     // A window past the renderer's limit crashes in X when its buffers are
     // swapped (the image is more bytes than Xlib can count), and one past the
     // screen shows only part of frames that cost memory and time to draw;

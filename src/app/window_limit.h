@@ -72,12 +72,9 @@ int rendererSide(int reported);
 // Sets the renderer's limit, and the program's to it; needs a current context.
 void findWindowLimit();
 
-// Narrows the program's limit to a screen of this size.
-void fitWindowLimitToScreen(int screenWidth, int screenHeight);
-
-// Narrows it to the screen as it is now (the platform's getScreenSize); a
-// screen that cannot be read leaves it as it is. Needs the window to exist.
-void findScreenLimit();
+// Narrows the program's limit to a screen of this size, which the platform
+// reads (platform.h's getScreenSize).
+void fitWindowLimitToScreen(WindowSize screen);
 
 // True if a window of this size is wider or taller than the renderer draws.
 bool pastRendererLimit(int width, int height);
@@ -92,8 +89,8 @@ bool pastWindowLimit(int width, int height);
 // fit_web.js; tests/support/window_fit.txt holds both to one table.)
 WindowSize fitToLimit(int width, int height, int limitWidth, int limitHeight);
 
-// For the reshape to a window of this size: true if the program draws in
-// it. Otherwise the window is asked back within the limit, from the size it
+// For the reshape to a window of this size, once the limit is fitted to the
+// screen as it is now: true if the program draws in it. Otherwise the window is asked back within the limit, from the size it
 // has by then (not at all if that one fits: its own reshape is on its way),
 // and tooLarge is set until a reshape to a size that fits.
 bool fitWindowToLimit(int width, int height);

@@ -20,6 +20,7 @@
 // XNextEvent: freeglut takes every event from the queue with it and offers
 // the program none of those it does not handle itself (property changes);
 // each is shown to noticeEvent() (platform_x11.h) before freeglut sees it.
+#include "platform_desktop.h"
 #include "platform_x11.h"
 #include "setup.h"
 #include "window_limit.h"

@@ -529,8 +529,7 @@ TEST_F(ProgramTest, ReshapePastTheScreenAsksForTheScreenAndFollowsAScreenThatGre
     findWindowLimit();
     if (windowLimit.rendererWidth < 1000 || windowLimit.rendererHeight < 1000)
         GTEST_SKIP() << "this renderer draws less than the screens here";
-    standin::glut.screenSize = {640, 480};
-    findScreenLimit();
+    fitWindowLimitToScreen({640, 480});
     EXPECT_EQ(std::make_pair(windowLimit.width, windowLimit.height), std::make_pair(640, 480));
 
     const struct {
