@@ -37,9 +37,10 @@ configure_file(${data}/changelog.in ${generated}/changelog @ONLY)
 configure_file(${data}/quennic.1.in ${generated}/quennic.1 @ONLY)
 
 # Debian keeps manual pages and changelogs compressed, without timestamps.
+find_program(QUENNIC_GZIP gzip REQUIRED)
 foreach(file quennic.1 changelog)
   add_custom_command(OUTPUT ${generated}/${file}.gz
-                     COMMAND gzip -9 -n -f -k ${generated}/${file}
+                     COMMAND ${QUENNIC_GZIP} -9 -n -f -k ${generated}/${file}
                      DEPENDS ${generated}/${file})
   list(APPEND compressed ${generated}/${file}.gz)
 endforeach()
@@ -49,9 +50,14 @@ install(FILES ${data}/quennic.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appli
 install(FILES ${generated}/${QUENNIC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${data}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${generated}/quennic.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's copyright file and changelog belong in the Debian package alone:
+# `cmake --install` leaves them out unless asked for `--component debian`.
+install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
+# One package: what `cmake --install` installs, and Debian's files with it.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};quennic;ALL;/" "${PROJECT_BINARY_DIR};quennic;debian;/")
 set(CPACK_PACKAGE_NAME quennic)
 set(CPACK_PACKAGE_VENDOR "The Quennic developers")
 set(CPACK_PACKAGE_CONTACT ${QUENNIC_MAINTAINER})

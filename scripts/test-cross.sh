@@ -15,12 +15,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each is a preset of CMakePresets.json, which builds in build-ARCH.
 build=$PWD/build-${1:-}
 case "${1:-}" in
-    arm64) toolchain=aarch64-linux-gnu program="qemu-aarch64-static;-L;/;$build/quennic" scale=4 ;;
-    armhf) toolchain=arm-linux-gnueabihf program="qemu-arm-static;-L;/;$build/quennic" scale=4 ;;
+    arm64) program="qemu-aarch64-static;-L;/;$build/quennic" scale=4 ;;
+    armhf) program="qemu-arm-static;-L;/;$build/quennic" scale=4 ;;
     windows)
-        toolchain=x86_64-w64-mingw32 scale=2
+        scale=2
         program="env;WINEPREFIX=$build/wine;WINEDEBUG=-all;/usr/lib/wine/wine64;$build/quennic.exe"
         ;;
     *)
@@ -36,8 +37,8 @@ if [ "$target" = windows ]; then
     trap 'WINEPREFIX="$build/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
 
-cmake -S . -B "$build" --toolchain "cmake/toolchains/$toolchain.cmake" "$@"
-cmake --build "$build" -j4
+cmake --preset "$target" "$@"
+cmake --build --preset "$target"
 # Wine now and then fails to start a program at all: it ends at once, having
 # written nothing. Under Wine each test has a second try, and the first one's
 # failure stays in the log.

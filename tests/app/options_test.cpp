@@ -69,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"240x320=", false, false, 0, 0}, GeometryCase{"240*320", false, false, 0, 0},
                       GeometryCase{"=-5+99999", false, false, 0, 0}, GeometryCase{"+32768+0", false, false, 0, 0},
                       GeometryCase{"-0-32769", false, false, 0, 0},
-                      GeometryCase{"100x100+99999999999+0", false, false, 0, 0}));
+                      GeometryCase{"100x100+99999999999+0", false, false, 0, 0},
+                      // Each past 2^32 by a value that would pass, were the number let wrap.
+                      GeometryCase{"4294967536x320", false, false, 0, 0},
+                      GeometryCase{"240x4294967616", false, false, 0, 0},
+                      GeometryCase{"100x100+4294967306+0", false, false, 0, 0},
+                      GeometryCase{"100x100-0-4294967297", false, false, 0, 0}));
 
 // Runs checkGeometry() on a command line and keeps what it wrote.
 struct Check {

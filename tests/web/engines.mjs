@@ -73,7 +73,8 @@ function onPath(name) {
   return null;
 }
 
-function installed(module) {
+// Whether node can import this module from tests/web/node_modules.
+export function installed(module) {
   try {
     createRequire(import.meta.url).resolve(module);
     return true;
@@ -84,8 +85,10 @@ function installed(module) {
 
 // What an engine needs here, as { ok, executable } or { ok: false, missing }
 // naming what to install.
+export const kInstallModules = 'run npm ci --prefix tests/web';
+
 export function findEngine(name) {
-  const npm = 'run npm ci --prefix tests/web';
+  const npm = kInstallModules;
   if (name === 'chromium') {
     if (!installed('playwright-core')) return { ok: false, missing: `playwright-core is not installed; ${npm}` };
     const executable = process.env.QUENNIC_CHROMIUM || onPath('chromium') || onPath('chromium-browser');

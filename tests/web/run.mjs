@@ -8,9 +8,12 @@
 // fitter; ctest sets both.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 
-import { findEngine, kEngines } from './engines.mjs';
+import { findEngine, installed, kEngines, kInstallModules } from './engines.mjs';
+
+// The modules a file of cases imports beyond the engines' drivers.
+const kSuiteModules = { 'access.test.mjs': ['axe-core'] };
 
 const [engine, file] = process.argv.slice(2);
 if (!kEngines.includes(engine) || !file) {
@@ -24,8 +27,9 @@ if (!existsSync(join(process.env.QUENNIC_WEB_DIR, 'index.html')))
   throw new Error(`no page in ${process.env.QUENNIC_WEB_DIR}`);
 
 const found = findEngine(engine);
-if (!found.ok) {
-  console.log(`skipped: ${found.missing}`);
+const module = (kSuiteModules[basename(file)] ?? []).find((name) => !installed(name));
+if (!found.ok || module) {
+  console.log(`skipped: ${found.ok ? `${module} is not installed; ${kInstallModules}` : found.missing}`);
   process.exit(77);
 }
 
