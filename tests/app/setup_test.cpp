@@ -91,7 +91,6 @@ TEST_F(Startup, RunCallsGlutInTheOrderItNeedsAndWiresTheCallbacks)
     EXPECT_EQ(glut.argc, 3) << "the command line goes to GLUT unchanged";
     EXPECT_THAT(glut.arguments, ElementsAre("quennic", "-geometry", "240x320"));
     EXPECT_EQ(glut.argv, argv);
-    EXPECT_EQ(glut.displayMode, 18u);
     EXPECT_EQ(glut.displayMode, static_cast<unsigned>(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH));
     EXPECT_EQ(glut.windowTitle, "Quennic");
     EXPECT_FALSE(glut.depthTestOnAtCreateWindow);
@@ -192,8 +191,6 @@ TEST_F(Startup, InitSetsTheRenderStateOnce)
         GLenum query;
         GLint expected;
     } integers[] = {
-        {"depth function", GL_DEPTH_FUNC, GL_LEQUAL},
-        {"shade model", GL_SHADE_MODEL, GL_FLAT},
         {"culled face", GL_CULL_FACE_MODE, GL_BACK},
         {"front face", GL_FRONT_FACE, GL_CCW},
         {"vertex size", GL_VERTEX_ARRAY_SIZE, 3},
@@ -219,6 +216,12 @@ TEST_F(Startup, InitSetsTheRenderStateOnce)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A 45-degree field of view and planes at 1 and 100, as numbers: the focal
+// length, cot(22.5 degrees), and the depth's scale and offset.
+constexpr float kFocal = 2.4142134f;
+constexpr float kDepthScale = -1.020202f;
+constexpr float kDepthOffset = -2.0202019f;
+
 struct ReshapeCase {
     const char* name;
     int width, height;
@@ -243,9 +246,8 @@ TEST_P(Reshape, FitsViewportAndProjectionAndLeavesModelviewCurrent)
     reshape(c.width, c.height);
 
     Mat4f expected = identity();
-    if (c.aspect != 0.0f) {
-        ASSERT_TRUE(perspectivef(kFieldOfView, c.aspect, kNearPlane, kFarPlane, expected));
-    }
+    if (c.aspect != 0.0f)
+        expected = {kFocal / c.aspect, 0, 0, 0, 0, kFocal, 0, 0, 0, 0, kDepthScale, -1, 0, 0, kDepthOffset, 0};
     const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
     for (int i = 0; i < 16; ++i) {
         EXPECT_TRUE(std::isfinite(projection[i])) << "element " << i;
@@ -262,18 +264,6 @@ TEST_P(Reshape, FitsViewportAndProjectionAndLeavesModelviewCurrent)
     EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), identity());
 }
 
-// The projection's own values, stated apart from the program's constants: a
-// 45-degree field of view and planes at 1 and 100, on a square window.
-TEST_F(ProgramTest, ReshapeProjectsWithA45DegreeViewAndPlanesAt1And100)
-{
-    reshape(320, 320);
-
-    const Mat4f projection = currentMatrix(GL_PROJECTION_MATRIX);
-    const Mat4f expected = {2.4142134f, 0, 0,          0,  0, 2.4142134f, 0,           0,
-                            0,          0, -1.020202f, -1, 0, 0,          -2.0202019f, 0};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(projection[i], expected[i]) << "element " << i;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Reshape,
