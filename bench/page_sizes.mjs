@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // page_sizes.mjs - what a browser downloads of the built page: each file as
-// it is and in the two compressed forms web/serve.mjs sends (gzip at level
-// 9, brotli at quality 11, both from node's zlib), as a Markdown table.
+// it is and in the two compressed forms web/serve.mjs sends (as
+// web/compression.mjs makes them), as a Markdown table.
 //
 //   node bench/page_sizes.mjs [--write FILE | --check FILE] DIRECTORY
 //
@@ -17,7 +17,9 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { arch, cpus } from 'node:os';
 import { join } from 'node:path';
-import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
+
+import { brotliOptions, kGzipOptions } from '../web/compression.mjs';
 
 const kBegin = '<!-- page-sizes: written by node bench/page_sizes.mjs --write -->';
 const kEnd = '<!-- /page-sizes -->';
@@ -44,10 +46,8 @@ const rows = [];
 const row = (label, bodies, compress) => {
   const bytes = bodies.reduce((sum, body) => sum + body.length, 0);
   if (!compress) return { label, bytes, gzip: null, brotli: null };
-  const gzip = bodies.reduce((sum, body) => sum + gzipSync(body, { level: 9 }).length, 0);
-  const brotli = bodies.reduce((sum, body) => sum + brotliCompressSync(body, {
-    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: body.length },
-  }).length, 0);
+  const gzip = bodies.reduce((sum, body) => sum + gzipSync(body, kGzipOptions).length, 0);
+  const brotli = bodies.reduce((sum, body) => sum + brotliCompressSync(body, brotliOptions(body.length)).length, 0);
   return { label, bytes, gzip, brotli };
 };
 const read = (name) => readFileSync(join(directory, name));

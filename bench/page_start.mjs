@@ -24,6 +24,7 @@ import { machineLine } from './machine.mjs';
 import { startSlowLink } from './slow_link.mjs';
 import { findEngine, launchChromium } from '../tests/web/engines.mjs';
 import { startServer } from '../tests/web/server.mjs';
+import { waitUntil } from '../tests/web/session.mjs';
 
 const kUsage = 'usage: node bench/page_start.mjs [--runs N] [--warm N] [--against OTHER] [--round-trip MS] ' +
                '[--down KBITS] [--up KBITS] [--slowdown N] [DIRECTORY]';
@@ -39,13 +40,7 @@ if (!found.ok) {
   process.exit(1);
 }
 
-async function waitFor(page, predicate, what) {
-  const deadline = Date.now() + kWait;
-  while (!(await page.evaluate(predicate))) {
-    if (Date.now() > deadline) throw new Error(`no ${what} after ${kWait / 1000} s`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
+const waitFor = (page, predicate, what) => waitUntil(() => page.evaluate(predicate), what, kWait);
 
 const firstFrame = async (page) => {
   await waitFor(page, () => window.quennicFirstFrame !== null, 'first frame');

@@ -20,7 +20,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
          writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { connect } from 'node:net';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Worker } from 'node:worker_threads';
@@ -29,6 +29,7 @@ import { gzipSync } from 'node:zlib';
 import { parseArguments } from './arguments.mjs';
 import { kBucketMs, kBuckets } from './load_thread.mjs';
 import { machineLine } from './machine.mjs';
+import { freePort } from '../tests/web/engines.mjs';
 import { startServer } from '../tests/web/server.mjs';
 
 const kSettleSeconds = 10; // idle time before the last look at a server's memory
@@ -124,15 +125,6 @@ function findNginx() {
     if (spawnSync(candidate, ['-v'], { stdio: 'ignore' }).status === 0) return candidate;
   }
   return null;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer().once('error', reject).listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
 }
 
 async function waitForPort(port, child) {

@@ -25,8 +25,9 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
-import { brotliCompress, constants as zlibConstants, gzip } from 'node:zlib';
+import { brotliCompress, gzip } from 'node:zlib';
 
+import { brotliOptions, kGzipOptions } from './compression.mjs';
 import { contentSecurityPolicy } from './content_policy.mjs';
 
 const kDefaultPort = 8080;
@@ -48,9 +49,12 @@ const kMaxConnections = 256;
 const kCompressFirst = 256 * 1024;
 
 // After a burst of requests node keeps the heap it grew for them (its young
-// generation alone to 32 MiB) until a collection finds that allocation has
-// slowed, and with no requests none comes. So collections are asked for
-// every kCollectEvery ms, kCollectTimes times, once requests stop.
+// generation alone to 32 MiB), and the buffers of files deleted since, until
+// a collection finds that allocation has slowed, and with no requests none
+// comes: an idle server would hold tens of MiB of files no one can ask for
+// for as long as it runs (without these collections, a hundred deleted
+// 400 kB files left 26 MiB behind in two runs of four). So collections are
+// asked for every kCollectEvery ms, kCollectTimes times, once requests stop.
 const kCollectEvery = 2000;
 const kCollectTimes = 6;
 
@@ -164,9 +168,8 @@ const brotliAsync = promisify(brotliCompress);
 // by form(coding, body, etag).
 async function compressedForms(body, tag, form) {
   const [gzipped, brotli] = await Promise.all([
-    gzipAsync(body, { level: 9 }),
-    brotliAsync(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11,
-                                  [zlibConstants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
+    gzipAsync(body, kGzipOptions),
+    brotliAsync(body, brotliOptions(body.length)),
   ]);
   const forms = {};
   if (brotli.length < body.length) forms.br = form('br', brotli, `"${tag}-br"`);

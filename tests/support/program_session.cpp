@@ -153,30 +153,24 @@ std::string ProgramSession::watchMenuShowItsEntries(WindowId menu)
     return lines == 3 ? "" : "the menu shows " + std::to_string(lines) + " lines of text, not its three entries";
 }
 
-std::string ProgramSession::choose(Entry entry, std::pair<int, int> at)
+std::string ProgramSession::choose(Entry entry, std::pair<int, int> at, Gesture gesture)
 {
     WindowId menu = 0;
     Rect rect;
-    const std::string failure = openMenu(at.first, at.second, menu, rect);
+    const bool drag = gesture == Gesture::kDrag;
+    const std::string failure =
+        drag ? pressForMenu(at.first, at.second, menu, rect) : openMenu(at.first, at.second, menu, rect);
     if (!failure.empty())
         return failure;
     const auto [entryX, entryY] = entryCentre(rect, entry);
-    x_->click(entryX, entryY);
-    return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
-}
-
-std::string ProgramSession::chooseByDragging(Entry entry, std::pair<int, int> at)
-{
-    WindowId menu = 0;
-    Rect rect;
-    const std::string failure = pressForMenu(at.first, at.second, menu, rect);
-    if (!failure.empty())
-        return failure;
-    // Down the menu's left half, as a hand drags, to the entry's middle.
-    const auto [entryX, entryY] = entryCentre(rect, entry);
-    x_->moveTo(rect.x + rect.width / 4, rect.y + rect.height / 2);
-    x_->moveTo(entryX, entryY);
-    x_->release(entryX, entryY);
+    if (drag) {
+        // Down the menu's left half, as a hand drags, to the entry's middle.
+        x_->moveTo(rect.x + rect.width / 4, rect.y + rect.height / 2);
+        x_->moveTo(entryX, entryY);
+        x_->release(entryX, entryY);
+    } else {
+        x_->click(entryX, entryY);
+    }
     return x_->waitUntilHidden(menu, after(kWindowLimit)) ? "" : "the menu stayed open";
 }
 

@@ -28,6 +28,10 @@ inline std::pair<int, int> entryCentre(const Rect& menu, Entry entry)
     return {menu.x + menu.width / 2, menu.y + (2 * entry + 1) * menu.height / 6};
 }
 
+// How a user chooses an entry: a click to open the menu and one on the
+// entry, or a press held and dragged to the entry and released there.
+enum class Gesture { kClick, kDrag };
+
 // Whether the image shows any of the box's faces.
 bool showsBox(const Image& image);
 
@@ -92,10 +96,10 @@ public:
     // Watches the open menu, with the pointer left where it is, until it
     // shows its three entries as three lines of text.
     std::string watchMenuShowItsEntries(WindowId menu);
-    // Opens the menu at (x, y) in root coordinates and clicks on an entry.
-    std::string choose(Entry entry, std::pair<int, int> at);
-    // Presses at (x, y), drags to the entry once the menu shows and releases there.
-    std::string chooseByDragging(Entry entry, std::pair<int, int> at);
+    // Opens the menu at (x, y) in root coordinates and clicks on an entry;
+    // or, dragging, presses there, drags to the entry once the menu shows and
+    // releases there.
+    std::string choose(Entry entry, std::pair<int, int> at, Gesture gesture = Gesture::kClick);
     // The same, with the menu opened near the window's top left.
     std::string choose(Entry entry) { return choose(entry, inWindow(0.2, 0.2)); }
     // Reads the window's place and size again, once the window manager has

@@ -14,13 +14,6 @@ import { WebPage, kEngine, kEntries, startServer, unlessEngineHas, usePage, wait
 
 const served = usePage();
 
-// Runs `body` on a page that has shown its starting picture.
-function withPage(options, body) {
-  return served.withPage(options, async (page) => {
-    await page.watchFor('start');
-    await body(page);
-  });
-}
 
 // axe-core's own script, run in the page as a function of the driver's, which
 // the page's content security policy does not apply to.
@@ -39,7 +32,7 @@ async function audit(page) {
 }
 
 test('axe-core finds nothing to fault or to review, with the menu closed and open', async () => {
-  await withPage({}, async (page) => {
+  await served.withStartedPage({}, async (page) => {
     assert.deepEqual(await audit(page), { violations: [], incomplete: [] }, 'menu closed');
     await page.openMenu(40, 60);
     assert.deepEqual(await audit(page), { violations: [], incomplete: [] }, 'menu open');
@@ -65,7 +58,7 @@ test('every choice is read out as what it changed, from the mouse and from the k
     ['Toggle Culling', 'Culling on, clockwise faces in front'],
     ['Reverse Culling', 'Culling on, counter-clockwise faces in front'],
   ];
-  await withPage({}, async (page) => {
+  await served.withStartedPage({}, async (page) => {
     assert.deepEqual(await spoken(page), [], 'something was read out before any choice');
     for (const [index, [entry, words]] of steps.entries()) {
       if (index % 2 === 0) {
@@ -84,7 +77,7 @@ test('every choice is read out as what it changed, from the mouse and from the k
 
 test('a click that no press made, as a screen reader\'s activation sends, opens the menu and chooses an entry',
      async () => {
-  await withPage({}, async (page) => {
+  await served.withStartedPage({}, async (page) => {
     await page.driver.evaluate(() => document.getElementById('canvas').click());
     assert.notEqual(await page.menu(), null, 'the canvas\'s click opened no menu');
     assert.equal(await page.focusedEntry(), kEntries[0]);
@@ -234,7 +227,7 @@ test('after the end "Start again" takes focus and starts the program afresh, by 
     { end: ['Enter', 'End', 'Enter'], start: 'tap' },
   ].filter(({ start }) => start !== 'tap' || !unlessEngineHas('touch'));
   for (const { end, start } of ways) {
-    await withPage({ touch: start === 'tap' }, async (page) => {
+    await served.withStartedPage({ touch: start === 'tap' }, async (page) => {
       const where = `ended with ${end.join(', ')}, started by ${start}`;
       for (const key of end) await page.key(key);
       await assertEndedWithRestart(page);

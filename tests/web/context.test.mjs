@@ -10,15 +10,6 @@ import { usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 
-// Runs `body` on a page that has shown its starting picture, and checks
-// that the program is still running afterwards.
-function withPage(body) {
-  return served.withPage({}, async (page) => {
-    await page.watchFor('start');
-    await body(page);
-    assert.equal((await page.status()).exitStatus, null, 'the program ended');
-  });
-}
 
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
@@ -33,7 +24,7 @@ test('after a lost context comes back the page draws the setting it had, and the
       then: 'reversed' },
   ];
   for (const { before, shows, after, then } of cases) {
-    await withPage(async (page) => {
+    await served.withStartedPage({ running: true }, async (page) => {
       for (const entry of before) await page.choose(entry);
       await page.watchFor(shows);
       await page.loseContext();
@@ -47,7 +38,7 @@ test('after a lost context comes back the page draws the setting it had, and the
 });
 
 test('a choice made while the context is lost shows once it is back', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.loseContext();
     await page.choose('Reverse Culling');
     await page.restoreContext();
@@ -56,7 +47,7 @@ test('a choice made while the context is lost shows once it is back', async () =
 });
 
 test('a choice made while the context is lost is read out, and the next one as what it changed', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     const spoken = () => page.driver.evaluate(() => document.getElementById('setting').textContent);
     await page.choose('Toggle Culling');
     assert.equal(await spoken(), 'Culling off');
@@ -75,7 +66,7 @@ function restartShown(page) {
 }
 
 test('a context that stays lost is reported on the page with "Start again", and both go once it is back', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     assert.equal(await restartShown(page), false);
     await page.loseContext();
     await waitUntil(async () => (await page.status()).shown, 'the page to say the context is lost');
@@ -90,7 +81,7 @@ test('a context that stays lost is reported on the page with "Start again", and 
 });
 
 test('"Start again" while the context stays lost starts the program afresh', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.loseContext();
     await waitUntil(() => restartShown(page), '"Start again" to show');
     await page.driver.evaluate(() => document.getElementById('restart').click());

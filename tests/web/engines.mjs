@@ -425,7 +425,8 @@ const kWebDriverKeys = {
 
 const kWebDriverButtons = { left: 0, middle: 1, right: 2 };
 
-function freePort() {
+// A port on 127.0.0.1 that nothing listens on now.
+export function freePort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.listen(0, '127.0.0.1', () => {

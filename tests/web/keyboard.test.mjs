@@ -9,15 +9,6 @@ import { kEngine, kEntries, kStartSettings, unlessEngineHas, usePage, waitUntil 
 
 const served = usePage();
 
-// Runs `body` on a page that has shown its starting picture, and checks
-// that the program is still running afterwards.
-function withPage(body) {
-  return served.withPage({}, async (page) => {
-    await page.watchFor('start');
-    await body(page);
-    assert.equal((await page.status()).shown, false, 'the program ended');
-  });
-}
 
 // What has focus: the entry's text, 'canvas', or the element's tag; and
 // whether the browser shows it.
@@ -41,7 +32,7 @@ const kOpeningKeys = ['Enter', 'Space', 'Shift+F10', 'ContextMenu']
 
 test('Enter, Space, Shift+F10 and the context-menu key open the menu at the middle, first entry focused', async () => {
   for (const key of kOpeningKeys) {
-    await withPage(async (page) => {
+    await served.withStartedPage({ running: true }, async (page) => {
       const { width, height } = await page.size();
       const menu = await openWith(page, key);
       // At the middle, or moved in as far as it must to stay on the page.
@@ -66,7 +57,7 @@ async function hold(page, key, repeats = kRepeats) {
 test('a held Enter or Space opens the menu once, or chooses once, and a held Down moves on through it',
      { skip: unlessEngineHas('held-keys') }, async () => {
   for (const key of ['Enter', 'Space']) {
-    await withPage(async (page) => {
+    await served.withStartedPage({ running: true }, async (page) => {
       await hold(page, key);
       assert.notEqual(await page.menu(), null, `${key} held: the menu`);
       assert.deepEqual(await page.settings(), kStartSettings, `${key} held chose`);
@@ -82,7 +73,7 @@ test('a held Enter or Space opens the menu once, or chooses once, and a held Dow
 });
 
 test('a key opens the menu where the pointer last was', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.driver.move(40, 70);
     const menu = await openWith(page, 'Enter');
     assert.deepEqual([menu.x, menu.y], [40, 70]);
@@ -96,7 +87,7 @@ test('the arrows, Tab, Shift+Tab, Home and End move between the entries, round a
     ['Tab', 'Quit'], ['Tab', 'Toggle Culling'], ['Shift+Tab', 'Quit'], ['Shift+Tab', 'Reverse Culling'],
     ['Home', 'Toggle Culling'], ['End', 'Quit'],
   ];
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await openWith(page, 'Enter');
     for (const [key, entry] of steps) {
       await page.key(key);
@@ -107,7 +98,7 @@ test('the arrows, Tab, Shift+Tab, Home and End move between the entries, round a
 });
 
 test('Escape closes the menu without a choice and gives focus back to the canvas', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await openWith(page, 'Enter');
     await page.key('ArrowDown');
     await page.key('Escape');
@@ -130,7 +121,7 @@ function marked(page) {
 }
 
 test('a press opens the menu with its first entry focused, and Escape gives focus back to the canvas', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.openMenu(40, 60);
     assert.equal((await focusOf(page)).name, kEntries[0]);
     await page.key('Escape');
@@ -140,7 +131,7 @@ test('a press opens the menu with its first entry focused, and Escape gives focu
 });
 
 test('the pointer moving onto an entry focuses it, so one entry is marked and Enter chooses it', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.driver.move(20, 20);
     const menu = await openWith(page, 'Enter');
     assert.deepEqual(await marked(page), [kEntries[0]]);
@@ -168,7 +159,7 @@ test('Enter and Space choose the focused entry, as a click does', async () => {
     // Reversed twice, so culling comes back with the starting winding.
     [['Enter', 'Home', 'Enter'], 'start'],
   ];
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     for (const [keys, setting] of steps) {
       await openWith(page, keys[0]);
       for (const key of keys.slice(1)) await page.key(key);
@@ -191,7 +182,7 @@ test('"Quit" chosen from the keyboard ends the program with status 0', async () 
 });
 
 test('the canvas takes focus from Tab, and says what it is and that it opens a menu', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     await page.key('Tab');
     assert.deepEqual(await focusOf(page), { name: 'canvas', visible: true });
     const canvas = await page.driver.evaluate(() => {
@@ -218,7 +209,7 @@ test('the canvas takes focus from Tab, and says what it is and that it opens a m
 
 test('a screen reader finds the canvas as a button and the menu by its name and entries',
      { skip: unlessEngineHas('accessibility-tree') }, async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     const tree = async () => page.driver.playwright.locator('body').ariaSnapshot();
     assert.match(await tree(), /- '?button "Quennic: [^"]*menu[^"]*"/, kEngine);
     await openWith(page, 'Enter');

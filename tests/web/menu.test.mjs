@@ -13,15 +13,6 @@ function focusedId(page) {
   return page.driver.evaluate(() => document.activeElement?.id ?? null);
 }
 
-// Runs `body` on a page that has shown its starting picture, and checks
-// that the program is still running afterwards.
-function withPage(options, body) {
-  return served.withPage(options, async (page) => {
-    await page.watchFor('start');
-    await body(page);
-    assert.equal((await page.status()).shown, false, 'the program ended');
-  });
-}
 
 test('a press or a tap opens the menu at that point, with the three entries in order', async () => {
   const cases = [
@@ -30,7 +21,7 @@ test('a press or a tap opens the menu at that point, with the three entries in o
     { x: 50, y: 60, tap: true },
   ].filter(({ tap }) => !tap || !unlessEngineHas('touch'));
   for (const { x, y, tap } of cases) {
-    await withPage({ touch: tap }, async (page) => {
+    await served.withStartedPage({ running: true, touch: tap }, async (page) => {
       const menu = await page.openMenu(x, y, { tap });
       assert.deepEqual([menu.x, menu.y], [x, y], `${tap ? 'tap' : 'press'} at (${x}, ${y})`);
       assert.deepEqual(menu.entries, kEntries);
@@ -39,7 +30,7 @@ test('a press or a tap opens the menu at that point, with the three entries in o
 });
 
 test('where there is no room to the right or below, the menu opens to the left of or above the point', async () => {
-  await withPage({}, async (page) => {
+  await served.withStartedPage({ running: true }, async (page) => {
     const { width, height } = await page.size();
     // The point, and the corner of the menu that is at it.
     const cases = [
@@ -68,7 +59,7 @@ test('a double click or a double tap opens the menu and chooses nothing, near th
   const ways = [{ name: 'a double click', tap: false }, { name: 'a double tap', tap: true }]
     .filter(({ tap }) => !tap || !unlessEngineHas('touch'));
   for (const { name, tap } of ways) {
-    await withPage({ touch: tap }, async (page) => {
+    await served.withStartedPage({ running: true, touch: tap }, async (page) => {
       for (const { x, y } of await pointsNearEdges(page)) {
         const where = `${name} at (${x}, ${y})`;
         await page.driver.press(x, y, { tap });
@@ -107,7 +98,7 @@ test('a press dragged onto an entry and released there chooses it, by mouse and 
       });
     }
     // Dragged back to where it was pressed, the press chooses nothing.
-    await withPage({ touch: tap }, async (page) => {
+    await served.withStartedPage({ running: true, touch: tap }, async (page) => {
       await page.driver.down(40, 40, { tap });
       await waitUntil(async () => (await page.menu()) !== null, 'the menu to open');
       const centre = (await page.menu()).centres[0];
@@ -125,7 +116,7 @@ test('another button closes the menu without a choice, on an entry too, and duri
   for (const button of ['middle', 'right']) {
     for (const dragging of [false, true]) {
       const what = `the ${button} button${dragging ? ' during a drag' : ''}`;
-      await withPage({}, async (page) => {
+      await served.withStartedPage({ running: true }, async (page) => {
         if (dragging) {
           await page.driver.down(40, 40);
           await waitUntil(async () => (await page.menu()) !== null, 'the menu to open');
@@ -154,7 +145,7 @@ test('closing the menu without a choice changes nothing', async () => {
   };
   for (const [way, close] of Object.entries(ways)) {
     if (way.includes('tap') && unlessEngineHas('touch')) continue;
-    await withPage({ touch: way.includes('tap') }, async (page) => {
+    await served.withStartedPage({ running: true, touch: way.includes('tap') }, async (page) => {
       await page.openMenu(20, 20, { tap: way.includes('tap') });
       await close(page);
       assert.equal(await page.menu(), null, `${way} left the menu open`);
@@ -172,7 +163,7 @@ test('each choice changes the picture as it does on the desktop', async () => {
     [['Toggle Culling', 'culling-off'], ['Reverse Culling', 'culling-off'], ['Toggle Culling', 'reversed']],
   ];
   for (const steps of sequences) {
-    await withPage({}, async (page) => {
+    await served.withStartedPage({ running: true }, async (page) => {
       for (const [entry, setting] of steps) {
         await page.choose(entry);
         await page.watchFor(setting);
@@ -212,7 +203,7 @@ test('a press or a tap on the menu between its entries, or a double tap there, l
     { name: 'a double tap', tap: true, times: 2 },
   ].filter(({ tap }) => !tap || !unlessEngineHas('touch'));
   for (const { name, tap, times } of ways) {
-    await withPage({ touch: tap }, async (page) => {
+    await served.withStartedPage({ running: true, touch: tap }, async (page) => {
       const menu = await page.openMenu(40, 40, { tap });
       // Its top edge, above the first entry: the menu's border and padding.
       for (let i = 0; i < times; ++i) await page.driver.press(menu.x + menu.width / 2, menu.y + 2, { tap });

@@ -8,13 +8,6 @@ import { usePage, waitUntil } from './session.mjs';
 
 const served = usePage();
 
-// Runs `body` on a page that has shown its starting picture.
-function withPage(body) {
-  return served.withPage({}, async (page) => {
-    await page.watchFor('start');
-    await body(page);
-  });
-}
 
 // The program has ended with status 0: the page says so, nothing is drawn
 // any more, and the menu no longer opens.
@@ -54,7 +47,7 @@ test('"Quit" and the Up key end the program with status 0', async () => {
     },
   };
   for (const [way, quit] of Object.entries(ways)) {
-    await withPage(async (page) => {
+    await served.withStartedPage({}, async (page) => {
       await quit(page);
       await assertEnded(page).catch((error) => {
         error.message = `${way}: ${error.message}`;
@@ -65,7 +58,7 @@ test('"Quit" and the Up key end the program with status 0', async () => {
 });
 
 test('while the menu is open, Up moves within it and does not quit', async () => {
-  await withPage(async (page) => {
+  await served.withStartedPage({}, async (page) => {
     await page.openMenu(30, 30);
     for (let i = 0; i < 4; ++i) await page.key('ArrowUp');
     assert.notEqual(await page.menu(), null, 'the menu closed');
@@ -80,7 +73,7 @@ test('other keys change nothing, and Up still quits after them', async () => {
   // keyboard.test.mjs); F5 reloads and F11 goes full screen in a browser.
   const keys = ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Insert',
                 'F1', 'F2', 'F3', 'F4', 'F6', 'F7', 'F8', 'F9', 'F10', 'F12', 'a', 'q', 'Escape'];
-  await withPage(async (page) => {
+  await served.withStartedPage({}, async (page) => {
     for (const key of keys) await page.key(key);
     await page.watchFor('start');
     assert.equal((await page.status()).shown, false, 'a key ended the program');

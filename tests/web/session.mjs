@@ -66,6 +66,16 @@ export function usePage() {
         await page.close();
       }
     },
+    // The same, once the page has shown its starting picture; with
+    // `options.running`, the program must not have ended by the end.
+    withStartedPage(options, body) {
+      return this.withPage(options, async (page) => {
+        await page.watchFor('start');
+        const result = await body(page);
+        if (options.running) assert.equal((await page.status()).exitStatus, null, 'the program ended');
+        return result;
+      });
+    },
   };
 }
 

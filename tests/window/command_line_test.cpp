@@ -44,8 +44,7 @@ class RefusedCommandLine : public CommandLine, public ::testing::WithParamInterf
 TEST_P(RefusedCommandLine, EndsWithStatusOneAndOneLine)
 {
     const RefusedCase& c = GetParam();
-    if (c.notOnWindows != nullptr)
-        SKIP_UNDER_WINE(c.notOnWindows);
+    SKIP_UNDER_WINE(c.notOnWindows);
     std::vector<std::string> argv = {QUENNIC_PROGRAM};
     if (c.redirect != nullptr)
         argv = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, QUENNIC_PROGRAM};
@@ -106,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ">/dev/full"},
         RefusedCase{"VersionIntoAClosedOutput", {"--version"}, "quennic: write error: Bad file descriptor", {},
                     ">&-"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& test) { return std::string(test.param.name); });
+    caseName<RefusedCase>);
 
 struct KeptCase {
     const char* name;
@@ -128,8 +127,7 @@ class KeptCommandLine : public CommandLine, public ::testing::WithParamInterface
 TEST_P(KeptCommandLine, OpensTheWindowAndQuitsWithStatusZero)
 {
     const KeptCase& c = GetParam();
-    if (c.notOnWindows != nullptr)
-        SKIP_UNDER_WINE(c.notOnWindows);
+    SKIP_UNDER_WINE(c.notOnWindows);
     ASSERT_TRUE(succeeded(session_->startWith(c.arguments)));
     expectFramed(session_->rect().width, c.width, c.width == SessionTest::kScreenWidth);
     expectFramed(session_->rect().height, c.height, c.height == SessionTest::kScreenHeight);
@@ -158,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Wine's frame puts a window of the screen's size partly past the screen, where X cannot read it back"},
                       KeptCase{"WiderThanTheScreen", {"-geometry", "2000x200+0+0"}, SessionTest::kScreenWidth, 200, {{0, 0}},
                                "Wine's frame puts a window of the screen's size partly past the screen, where X cannot read it back"}),
-    [](const ::testing::TestParamInfo<KeptCase>& test) { return std::string(test.param.name); });
+    caseName<KeptCase>);
 
 // A window manager or a script may make the window larger than the renderer
 // draws: the program must keep running, bring it back within the screen,

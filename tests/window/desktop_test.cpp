@@ -113,51 +113,67 @@ TEST_F(Desktop, WindowNamesItsClassIconAndLargestSize)
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
 }
 
-struct HiddenCase {
+// The ways a window can be out of sight: with no window manager, unmapped
+// (as when iconified) or covered by another window; under one, iconified or
+// on another workspace, where a compositing one keeps it mapped.
+struct Hiding {
     const char* name;
-    bool coveredByAnotherWindow; // else unmapped, as when iconified
-    const char* notOnWindows;    // why a Windows program cannot show this
+    bool managed;             // needs a window manager
+    const char* notOnWindows; // why a Windows program cannot show this, if it cannot
+    void (*hide)(ProgramSession& session, std::optional<WindowId>& cover);
+    void (*show)(ProgramSession& session, const std::optional<WindowId>& cover);
 };
 
-void PrintTo(const HiddenCase& c, std::ostream* out)
+const Hiding kHidings[] = {
+    {"Unmapped", false,
+     "an X window unmapped behind Wine's back is not a minimised Windows one (WindowManaged's iconified window is)",
+     [](ProgramSession& session, std::optional<WindowId>&) { session.x().unmap(session.window()); },
+     [](ProgramSession& session, const std::optional<WindowId>&) { session.x().map(session.window()); }},
+    {"Covered", false, "freeglut on Windows reports no covered window",
+     [](ProgramSession& session, std::optional<WindowId>& cover) {
+         cover = session.x().createWindow({0, 0, 400, 400});
+     },
+     [](ProgramSession& session, const std::optional<WindowId>& cover) { session.x().unmap(*cover); }},
+    {"Iconified", true, nullptr,
+     [](ProgramSession& session, std::optional<WindowId>&) { session.x().iconify(session.window()); },
+     [](ProgramSession& session, const std::optional<WindowId>&) { session.x().activate(session.window()); }},
+    {"OnAnotherWorkspace", true, nullptr,
+     [](ProgramSession& session, std::optional<WindowId>&) { session.x().showDesktop(1); },
+     [](ProgramSession& session, const std::optional<WindowId>&) { session.x().showDesktop(0); }},
+};
+
+void PrintTo(const Hiding& hiding, std::ostream* out)
 {
-    *out << c.name;
+    *out << hiding.name;
 }
 
-class HiddenWindow : public Desktop, public ::testing::WithParamInterface<HiddenCase> {};
-
-// While nobody can see the window the program waits for events; shown
-// again, it spins on and still quits on Up.
-TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
+// While nobody can see the window the program waits for events, taking no
+// CPU; shown again, it spins on.
+void takesNoCpuWhileHidden(ProgramSession& session, const Hiding& hiding)
 {
     constexpr double kMostShare = 0.05;
+    std::optional<WindowId> cover;
+    hiding.hide(session, cover);
+    // The program hears of it, and its last frame ends.
+    std::this_thread::sleep_for(300ms);
+    const double share = coreShare(session.program(), 2000ms);
+    EXPECT_LT(share, kMostShare) << "the program used " << 100 * share << " % of a core, " << hiding.name;
+    hiding.show(session, cover);
+    EXPECT_TRUE(framesChange(session, 3)) << "the box did not spin on once shown, " << hiding.name;
+}
+
+class HiddenWindow : public Desktop, public ::testing::WithParamInterface<Hiding> {};
+
+TEST_P(HiddenWindow, TakesNoCpuAndSpinsOnWhenShownAgain)
+{
     SKIP_UNDER_WINE(GetParam().notOnWindows);
     ASSERT_TRUE(succeeded(session_->start(kGeometry)));
-    const WindowId window = session_->window();
-
-    std::optional<WindowId> cover;
-    if (GetParam().coveredByAnotherWindow)
-        cover = session_->x().createWindow({0, 0, 400, 400});
-    else
-        session_->x().unmap(window);
-    std::this_thread::sleep_for(300ms);
-    const double share = coreShare(session_->program(), 2000ms);
-    EXPECT_LT(share, kMostShare) << "the program used " << 100 * share << " % of a core while hidden";
-
-    if (cover)
-        session_->x().unmap(*cover);
-    else
-        session_->x().map(window);
-    EXPECT_TRUE(framesChange(*session_, 3)) << "the box did not spin on";
+    takesNoCpuWhileHidden(*session_, GetParam());
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, HiddenWindow,
-                         ::testing::Values(HiddenCase{"Unmapped", false,
-                                                     "an X window unmapped behind Wine's back is not a minimised "
-                                                     "Windows one (WindowManaged's iconified window is)"},
-                                          HiddenCase{"Covered", true, "freeglut on Windows reports no covered window"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, HiddenWindow, ::testing::Values(kHidings[0], kHidings[1]),
+                         caseName<Hiding>);
 
 // A stopped program must never leave the X server held: a new client, which
 // connects and makes round trips, gets through every time.
@@ -295,11 +311,11 @@ TEST_P(WindowManaged, PressDragAndReleaseChoosesTheEntryUnderTheRelease)
                                                    {kToggleCulling, Setting::kCullingOff},
                                                    {kToggleCulling, Setting::kStart}};
         for (const auto& [entry, showing] : steps) {
-            ASSERT_TRUE(succeeded(session_->chooseByDragging(entry, session_->inWindow(0.2, 0.2)))) << "place " << place;
+            ASSERT_TRUE(succeeded(session_->choose(entry, session_->inWindow(0.2, 0.2), Gesture::kDrag))) << "place " << place;
             ASSERT_TRUE(succeeded(session_->watchFor(showing))) << "place " << place << ", " << settingName(showing);
         }
     }
-    ASSERT_TRUE(succeeded(session_->chooseByDragging(kQuit, session_->inWindow(0.3, 0.3))));
+    ASSERT_TRUE(succeeded(session_->choose(kQuit, session_->inWindow(0.3, 0.3), Gesture::kDrag)));
     EXPECT_EQ(session_->program().waitForExit(kExitLimit), std::optional<int>(0));
 }
 
@@ -328,29 +344,13 @@ TEST_P(WindowManaged, MenuOpenedByALongPressClosesOnAPressOutside)
 }
 
 // Iconified, or on another workspace, the window cannot be seen even where a
-// compositing window manager keeps it mapped: the program takes no CPU, and
-// spins on when the window is shown again.
+// compositing window manager keeps it mapped.
 TEST_P(WindowManaged, TakesNoCpuIconifiedOrOnAnotherWorkspace)
 {
-    constexpr double kMostShare = 0.05;
     ASSERT_TRUE(succeeded(session_->start(kGeometry)));
-    const WindowId window = session_->window();
-    for (const bool iconified : {true, false}) {
-        const char* how = iconified ? "iconified" : "on another workspace";
-        if (iconified)
-            session_->x().iconify(window);
-        else
-            session_->x().showDesktop(1);
-        std::this_thread::sleep_for(300ms);
-        const double share = coreShare(session_->program(), 2000ms);
-        EXPECT_LT(share, kMostShare) << "the program used " << 100 * share << " % of a core " << how;
-
-        if (iconified)
-            session_->x().activate(window);
-        else
-            session_->x().showDesktop(0);
-        EXPECT_TRUE(framesChange(*session_, 3)) << "the box did not spin on once shown, " << how;
-    }
+    for (const Hiding& hiding : kHidings)
+        if (hiding.managed)
+            takesNoCpuWhileHidden(*session_, hiding);
     EXPECT_TRUE(succeeded(session_->quitWithUp()));
 }
 
@@ -443,6 +443,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"Desktop96Dpi", 640, 480, "Xft.dpi:\t96\n", 96, {-1, -1, 300, 300}, 25},
                       ScreenCase{"Desktop192Dpi", 3840, 2160, "Xft.antialias:\t1\nXft.dpi:\t192\n", 192,
                                  {-1, -1, 600, 600}, 31}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName<ScreenCase>);
 
 } // namespace

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kToggleCulling, Setting::kCullingOff},
                   {kReverseCulling, Setting::kCullingOff},
                   {kToggleCulling, Setting::kReversed}}}),
-    [](const ::testing::TestParamInfo<MenuCase>& test) { return std::string(test.param.name); });
+    caseName<MenuCase>);
 
 TEST_F(ProgramWindow, QuitEndsTheProgramWithStatusZero)
 {

@@ -17,12 +17,21 @@ inline ::testing::AssertionResult succeeded(const std::string& failure)
     return ::testing::AssertionFailure() << failure;
 }
 
-// Skips a test of what a Windows program under Wine cannot show, saying why.
+// Skips a test of what a Windows program under Wine cannot show, saying why;
+// a null `why` is a case that Wine shows, which runs.
 #define SKIP_UNDER_WINE(why)                                                                                           \
     do {                                                                                                               \
-        if (kUnderWine)                                                                                                \
-            GTEST_SKIP() << "under Wine: " << why;                                                                     \
+        const char* const skipReason = (why);                                                                          \
+        if (kUnderWine && skipReason != nullptr)                                                                       \
+            GTEST_SKIP() << "under Wine: " << skipReason;                                                              \
     } while (false)
+
+// A parameterised case's name in the test's, from its `name` field.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& test)
+{
+    return test.param.name;
+}
 
 // On Windows -geometry places the window's frame, and a window as large as
 // the screen keeps its frame on it too: the client area is within this
