@@ -157,8 +157,8 @@ bool grabPointerForMenu(Display* display, int& result)
     XISetMask(bits, XI_Enter);
     XISetMask(bits, XI_Leave);
     XIEventMask mask = {x11.pointerDevice, sizeof bits, bits};
-    result = XIGrabDevice(display, x11.pointerDevice, x11.menuWindow, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
-                          False, &mask);
+    result = XIGrabDevice(display, x11.pointerDevice, x11.menuWindow, CurrentTime, None, XIGrabModeAsync,
+                          XIGrabModeAsync, False, &mask);
     return result == GrabSuccess;
 }
 
@@ -248,7 +248,8 @@ std::vector<unsigned long> readProperty(Display* display, Window window, WindowM
 // the window's and the root's properties instead.
 bool windowManagerHidesWindow(Display* display)
 {
-    const std::vector<unsigned long> state = readProperty(display, x11.programWindow, kWmState, windowManagerAtoms[kWmState]);
+    const std::vector<unsigned long> state =
+        readProperty(display, x11.programWindow, kWmState, windowManagerAtoms[kWmState]);
     if (!state.empty() && state[0] == kIconicState)
         return true;
     const std::vector<unsigned long> netState = readProperty(display, x11.programWindow, kNetWmState, XA_ATOM);

@@ -38,7 +38,8 @@ int run(int argc, char** argv)
     // The renderer's limit is known only now, before the first frame.
     findWindowLimit();
     if (geometry && pastRendererLimit(geometry->width, geometry->height)) {
-        std::fprintf(stderr, "quennic: -geometry size %dx%d is larger than this renderer can draw; expected at most %dx%d\n",
+        std::fprintf(stderr,
+                     "quennic: -geometry size %dx%d is larger than this renderer can draw; expected at most %dx%d\n",
                      geometry->width, geometry->height, windowLimit.rendererWidth, windowLimit.rendererHeight);
         return 1;
     }

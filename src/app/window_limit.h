@@ -90,7 +90,8 @@ bool pastWindowLimit(int width, int height);
 WindowSize fitToLimit(int width, int height, int limitWidth, int limitHeight);
 
 // For the reshape to a window of this size, once the limit is fitted to the
-// screen as it is now: true if the program draws in it. Otherwise the window is asked back within the limit, from the size it
-// has by then (not at all if that one fits: its own reshape is on its way),
-// and tooLarge is set until a reshape to a size that fits.
+// screen as it is now: true if the program draws in it. Otherwise the
+// window is asked back within the limit, from the size it has by then (not
+// at all if that one fits: its own reshape is on its way), and tooLarge is
+// set until a reshape to a size that fits.
 bool fitWindowToLimit(int width, int height);

@@ -3,8 +3,9 @@
 // OpenGL ES 1.x has no utility library, so the viewing and projection
 // transforms are built here. NOTE: gluLookAtf and gluPerspectivef are this
 // program's own, named after GLU's functions with OpenGL ES's f suffix for
-// single precision; GLU has no such functions. Angles are in degrees. A Mat4f is column-major,
-// element 4 * column + row, exactly as glMultMatrixf reads it.
+// single precision; GLU has no such functions. Angles are in degrees. A
+// Mat4f is column-major, element 4 * column + row, exactly as glMultMatrixf
+// reads it.
 #pragma once
 
 #include <array>
