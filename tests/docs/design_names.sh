@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # design_names.sh - fails when the design picture's source names a file, a
-# directory or a name in the code that the code no longer has.
+# directory or a name in the code that the code no longer has, and when
+# docs/design.md leaves a source file of src/ or web/ unnamed.
 #
 #   tests/docs/design_names.sh SOURCE-DIRECTORY
 #
@@ -9,6 +10,8 @@
 # each name of the code: a word with an underscore, a lower-case letter
 # followed by a capital (camelCase), or a "(" after it. A file or directory
 # must exist; a name must occur as a whole word in src/, web/ or headless/.
+# docs/design.md must name every file of src/ and web/ (but the icons), by
+# its name or its path.
 set -euo pipefail
 cd "$1"
 
@@ -39,5 +42,11 @@ names=$(grep -oE '[A-Za-z_][A-Za-z0-9_]*(\()?' <<<"$rest" |
 for name in $names; do
     grep -rqw --exclude-dir=node_modules -- "$name" src web headless || miss "$name"
 done
-[ "$missing" = 0 ] && echo "design_names: every file, directory and name docs/design.dot gives is in the code"
+for file in $(git ls-files src web 2>/dev/null || find src web -type f); do
+    case $file in web/icons/*) continue ;; esac
+    grep -qw -- "$(basename "$file")" docs/design.md ||
+        { echo "docs/design.md does not name $file" >&2; missing=1; }
+done
+[ "$missing" = 0 ] && echo "design_names: every file, directory and name docs/design.dot gives is in the code," \
+    "and docs/design.md names every file of src/ and web/"
 exit "$missing"
