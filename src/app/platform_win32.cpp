@@ -243,7 +243,7 @@ void preparePlatform(int /*argc*/, char** /*argv*/)
 
     const HDC screen = GetDC(nullptr);
     desktop.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                    GetDeviceCaps(screen, LOGPIXELSX) / kBaseDpi};
+                      GetDeviceCaps(screen, LOGPIXELSX) / kBaseDpi};
     ReleaseDC(nullptr, screen);
 }
 
