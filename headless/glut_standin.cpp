@@ -172,12 +172,12 @@ bool contextDrawsFixedFunction()
     return glut.contextDraws;
 }
 
-WindowSize getScreenSize(WindowSize unknown)
+WindowSize getScreenSize()
 {
     glut.calls.push_back("getScreenSize");
     if (glut.screenSize)
         return {glut.screenSize->first, glut.screenSize->second};
-    return unknown;
+    return {};
 }
 
 void joinPlatform()

@@ -26,9 +26,9 @@ bool contextDrawsFixedFunction()
 
 // NOTE: the page fits its canvas to the drawing buffer the browser gives
 // (glut_web.js); it has no screen of its own to fit.
-WindowSize getScreenSize(WindowSize unknown)
+WindowSize getScreenSize()
 {
-    return unknown;
+    return {};
 }
 
 void joinPlatform()

@@ -26,9 +26,9 @@ void askDefaultWindow(bool placed);
 bool contextDrawsFixedFunction();
 
 // The screen's size in pixels as it is now: on X the root window, which
-// spans every monitor; `unknown` where there is no screen to read. Needs the
+// spans every monitor; 0 x 0 where there is no screen to read. Needs the
 // window to exist.
-WindowSize getScreenSize(WindowSize unknown);
+WindowSize getScreenSize();
 
 // Once the window, the renderer's limit and the menu exist, just before
 // GLUT's loop: the window tells the desktop its largest size, the menu

@@ -248,7 +248,7 @@ void preparePlatform(int /*argc*/, char** /*argv*/)
 }
 
 // The virtual screen spans every monitor.
-WindowSize getScreenSize(WindowSize /*unknown*/)
+WindowSize getScreenSize()
 {
     return {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }

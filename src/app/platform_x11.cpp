@@ -477,14 +477,14 @@ void preparePlatform(int argc, char** argv)
     }
 }
 
-WindowSize getScreenSize(WindowSize unknown)
+WindowSize getScreenSize()
 {
     Display* display = glXGetCurrentDisplay();
     Window root = None;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
-        return unknown;
+        return {};
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 

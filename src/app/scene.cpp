@@ -90,7 +90,7 @@ void reshape(int width, int height)
 {
     // The screen may have grown (a monitor added) since it was last read.
     if (pastWindowLimit(width, height))
-        fitWindowLimitToScreen(getScreenSize({windowLimit.width, windowLimit.height}));
+        fitWindowLimitToScreen(getScreenSize());
     if (!fitWindowToLimit(width, height))
         return;
 

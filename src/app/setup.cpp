@@ -45,7 +45,7 @@ int run(int argc, char** argv)
     }
     // A larger window than the screen is asked back to it, as one made larger
     // while running is.
-    fitWindowLimitToScreen(getScreenSize({windowLimit.width, windowLimit.height}));
+    fitWindowLimitToScreen(getScreenSize());
 
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);

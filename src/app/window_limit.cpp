@@ -38,6 +38,8 @@ void findWindowLimit()
 
 void fitWindowLimitToScreen(WindowSize screen)
 {
+    if (screen.width <= 0 || screen.height <= 0)
+        return;
     windowLimit.width = std::min(windowLimit.rendererWidth, screen.width);
     windowLimit.height = std::min(windowLimit.rendererHeight, screen.height);
 }

@@ -73,7 +73,8 @@ int rendererSide(int reported);
 void findWindowLimit();
 
 // Narrows the program's limit to a screen of this size, which the platform
-// reads (platform.h's getScreenSize).
+// reads (platform.h's getScreenSize); a screen not known (a side of 0)
+// leaves it as it is.
 void fitWindowLimitToScreen(WindowSize screen);
 
 // True if a window of this size is wider or taller than the renderer draws.

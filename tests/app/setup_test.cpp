@@ -264,7 +264,6 @@ TEST_P(Reshape, FitsViewportAndProjectionAndLeavesModelviewCurrent)
     EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), identity());
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Reshape,
     ::testing::Values(ReshapeCase{"portrait", 240, 320, 0.75f}, ReshapeCase{"landscape", 320, 240, 1.3333334f},

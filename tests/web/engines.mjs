@@ -83,10 +83,11 @@ export function installed(module) {
   }
 }
 
-// What an engine needs here, as { ok, executable } or { ok: false, missing }
-// naming what to install.
+// How to install the drivers and the other modules the tests import.
 export const kInstallModules = 'run npm ci --prefix tests/web';
 
+// What an engine needs here, as { ok, executable } or { ok: false, missing }
+// naming what to install.
 export function findEngine(name) {
   const npm = kInstallModules;
   if (name === 'chromium') {

@@ -311,7 +311,8 @@ TEST_P(WindowManaged, PressDragAndReleaseChoosesTheEntryUnderTheRelease)
                                                    {kToggleCulling, Setting::kCullingOff},
                                                    {kToggleCulling, Setting::kStart}};
         for (const auto& [entry, showing] : steps) {
-            ASSERT_TRUE(succeeded(session_->choose(entry, session_->inWindow(0.2, 0.2), Gesture::kDrag))) << "place " << place;
+            ASSERT_TRUE(succeeded(session_->choose(entry, session_->inWindow(0.2, 0.2), Gesture::kDrag)))
+                << "place " << place;
             ASSERT_TRUE(succeeded(session_->watchFor(showing))) << "place " << place << ", " << settingName(showing);
         }
     }
